@@ -1,0 +1,121 @@
+// Start-up and the exit path.
+#include <cstdlib>
+
+#include "app/flow.h"
+#include "game/game_state.h"
+#include "pack/extract_pack.h"
+#include "pack/pack_reader.h"
+#include "platform/platform.h"
+
+namespace {
+
+void (*beforeExitHook)() = nullptr;
+
+struct SpriteCut {
+  int number, x;  // every game sprite is 32x32, cut from the sheet's top row
+};
+// 33, 157 and 190 are not multiples of 32: the cuts overlap their neighbours.
+constexpr SpriteCut kSpriteCuts[] = {{1, 0}, {4, 96}, {6, 33}, {7, 128}, {8, 157}, {9, 190}, {10, 64}};
+constexpr int kSpriteSize = 32;
+
+constexpr int kFirstGlyph = 48;  // glyph numbers are the character codes 48..90
+constexpr int kGlyphCount = 43;
+constexpr int kGlyphSize = 16;
+
+struct SoundSetting {
+  int number, hz;
+};
+// One sample, four sounds: the playback frequency makes the difference.
+constexpr SoundSetting kSounds[] = {{0, 50000}, {1, 2000}, {3, 90000}, {4, 1000}};
+constexpr int kConfirmSound = 3;
+constexpr int kConfirmVolume = 40;
+
+void FillStarfield() {
+  // x, then y, then speed for each star: the order of the random draws matters.
+  for (int i = 1; i <= 199; ++i) {
+    gameState.starX[i] = random(780) + 10;
+    gameState.starY[i] = random(400) + 100;
+    gameState.starSpeed[i] = random(6) + 1;
+  }
+}
+
+void LoadSounds() {
+  for (const SoundSetting& sound : kSounds) {
+    loadSample(sound.number, "s1.wav");
+    setSampleRate(sound.number, sound.hz);
+    if (sound.number == kConfirmSound) setSampleVolume(kConfirmSound, kConfirmVolume);
+  }
+  removeFile("s1.wav");
+}
+
+void LoadSprites() {
+  // The sprites are cut from the back buffer, not from the loaded image.
+  loadBitmapSprite(0, "grafik.bmp", kPlainMode);
+  blitSprite(0, 0, 0);
+  for (const SpriteCut& cut : kSpriteCuts) {
+    captureSprite(cut.number, cut.x, 0, kSpriteSize, kSpriteSize, kTextureMode);
+  }
+  removeFile("grafik.bmp");
+  for (const SpriteCut& cut : kSpriteCuts) sprite3DFromSprite(cut.number, cut.number);
+}
+
+void LoadFont() {
+  loadBitmapSprite(5, "font.bmp", kPlainMode);
+  blitSprite(5, 0, 0);
+  for (int i = 0; i < kGlyphCount; ++i) {
+    captureSprite(kFirstGlyph + i, kGlyphSize * i, 0, kGlyphSize, kGlyphSize, kTextureMode);
+  }
+  removeFile("font.bmp");
+  for (int i = 0; i < kGlyphCount; ++i) sprite3DFromSprite(kFirstGlyph + i, kFirstGlyph + i);
+}
+
+}  // namespace
+
+void setBeforeExitHook(void (*hook)()) { beforeExitHook = hook; }
+
+void StartUp() {
+  gameState = GameState{};
+  setUpPlatform();
+  setQuitHandler(ExitGame);
+
+  // The marker is looked up in the directory the game was started from: no
+  // pack has been opened yet, and opening one moves to the program directory.
+  if (openFileForReading(0, "midas11.dll")) {
+    closeFileSlot(0);
+    startMusicPlayer();
+    gameState.musicAvailable = 1;
+  }
+
+  FillStarfield();
+
+  ExtractPack("1", "game.mod");
+  ExtractPack("2", "grafik.bmp");
+  ExtractPack("3", "font.bmp");
+  ExtractPack("4", "s1.wav");
+
+  // Without music the module stays on disk, unloaded.
+  if (gameState.musicAvailable == 1) {
+    loadTrackerModule(1, "game.mod");
+    removeFile("game.mod");
+  }
+
+  openDisplay(kScreenWidth, kScreenHeight, 16, "Zorvex");
+  capFrameRate(60);
+
+  LoadSounds();
+  LoadSprites();
+  fillBackBuffer(0, 0, 0);  // so that the font strip is drawn over black
+  LoadFont();
+  setSprite3DFiltering(1);
+
+  // The back buffer is not cleared again: the first frame shown is the font
+  // strip over black.
+  TitleEntry();
+}
+
+void ExitGame() {
+  if (beforeExitHook) beforeExitHook();
+  shutDownPlatform(closePack);
+  gameState = GameState{};  // the lists' memory goes back before the process ends
+  std::exit(0);
+}

@@ -1,0 +1,356 @@
+#include "tools/headless/runner.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/flow.h"
+#include "game/game_state.h"
+#include "pack/pack_reader.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct KeyName {
+  const char* name;
+  int code;
+};
+constexpr KeyName kKeyNames[] = {{"esc", kKeyEscape}, {"space", kKeySpace}, {"up", kKeyUp},
+                                 {"down", kKeyDown},  {"left", kKeyLeft},   {"right", kKeyRight}};
+
+const char* ScreenName(Screen screen) {
+  switch (screen) {
+    case Screen::Title:
+      return "title";
+    case Screen::PressFire:
+      return "pressfire";
+    case Screen::Play:
+      return "play";
+    case Screen::GameOver:
+      return "gameover";
+  }
+  return "title";
+}
+
+// What the current frame did, for its trace line.
+struct FrameRecord {
+  int64_t frame = 0;
+  const char* screen = "startup";
+  std::vector<int> sounds;
+  std::vector<std::pair<int32_t, int32_t>> randoms;
+};
+
+FrameRecord current;
+std::FILE* traceOut = nullptr;
+
+void RecordRandom(int32_t n, int32_t result) { current.randoms.emplace_back(n, result); }
+void RecordSample(int n) { current.sounds.push_back(n); }
+
+template <typename Record, typename Fields>
+void WriteList(std::string& out, const char* name, const std::list<Record>& list, Fields fields) {
+  out += '"';
+  out += name;
+  out += "\":[";
+  bool first = true;
+  for (const Record& record : list) {
+    if (!first) out += ',';
+    first = false;
+    out += '[';
+    bool firstField = true;
+    for (int16_t value : fields(record)) {
+      if (!firstField) out += ',';
+      firstField = false;
+      out += std::to_string(value);
+    }
+    out += ']';
+  }
+  out += ']';
+}
+
+void AppendInt(std::string& out, const char* name, int32_t value) {
+  out += '"';
+  out += name;
+  out += "\":";
+  out += std::to_string(value);
+  out += ',';
+}
+
+void AppendFloat(std::string& out, const char* name, float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  out += '"';
+  out += name;
+  out += "\":";
+  out += text;
+  out += ',';
+}
+
+void WriteTraceLine() {
+  if (!traceOut) return;
+  const GameState& s = gameState;
+  std::string line = "{\"frame\":" + std::to_string(current.frame) + ",\"screen\":\"" +
+                     current.screen + "\",\"state\":{";
+  AppendInt(line, "musicAvailable", s.musicAvailable);
+  AppendInt(line, "menuSelection", s.menuSelection);
+  AppendInt(line, "titlePage", s.titlePage);
+  AppendInt(line, "barHeight", s.barHeight);
+  AppendFloat(line, "wobblePhase", s.wobblePhase);
+  AppendFloat(line, "wobbleSine", s.wobbleSine);
+  AppendInt(line, "playerX", s.playerX);
+  AppendInt(line, "playerY", s.playerY);
+  AppendInt(line, "playerSpeedX", s.playerSpeedX);
+  AppendInt(line, "playerSpeedY", s.playerSpeedY);
+  AppendInt(line, "energy", s.energy);
+  AppendInt(line, "score", s.score);
+  AppendInt(line, "weaponLevel", s.weaponLevel);
+  AppendInt(line, "fireCooldown", s.fireCooldown);
+  AppendInt(line, "shotSpeed", s.shotSpeed);
+  AppendInt(line, "killCount", s.killCount);
+  AppendInt(line, "waveTimer", s.waveTimer);
+  AppendInt(line, "wavePattern", s.wavePattern);
+  AppendInt(line, "formationY", s.formationY);
+  line.back() = '}';
+  line += ",\"lists\":{";
+  WriteList(line, "playerShots", s.playerShots, [](const PlayerShot& r) {
+    return std::vector<int16_t>{r.x, r.y, r.sprite, r.dx, r.dy};
+  });
+  line += ',';
+  WriteList(line, "enemyShots", s.enemyShots, [](const EnemyShot& r) {
+    return std::vector<int16_t>{r.x, r.y, r.sprite, r.dx, r.dy};
+  });
+  line += ',';
+  WriteList(line, "explosions", s.explosions, [](const Explosion& r) {
+    return std::vector<int16_t>{r.x, r.y, r.sprite, r.life, r.angle, r.size};
+  });
+  line += ',';
+  WriteList(line, "enemies", s.enemies, [](const Enemy& r) {
+    return std::vector<int16_t>{r.x,  r.y,        r.angle,       r.hitPoints, r.sprite,
+                                r.dx, r.behaviour, r.firePattern, r.fireTimer, r.firePeriod};
+  });
+  line += ',';
+  WriteList(line, "bonuses", s.bonuses, [](const Bonus& r) {
+    return std::vector<int16_t>{r.x, r.y, r.angle, r.kind, r.sprite};
+  });
+  line += "},\"sounds\":[";
+  for (size_t i = 0; i < current.sounds.size(); ++i) {
+    if (i) line += ',';
+    line += std::to_string(current.sounds[i]);
+  }
+  line += "],\"random\":[";
+  for (size_t i = 0; i < current.randoms.size(); ++i) {
+    if (i) line += ',';
+    line += '[' + std::to_string(current.randoms[i].first) + ',' +
+            std::to_string(current.randoms[i].second) + ']';
+  }
+  line += "]}\n";
+  std::fputs(line.c_str(), traceOut);
+}
+
+void FinishTrace() {
+  if (!traceOut) return;
+  std::fclose(traceOut);
+  traceOut = nullptr;
+}
+
+// The frame in which EXIT is confirmed still gets its trace line.
+void WriteLastLine() {
+  WriteTraceLine();
+  FinishTrace();
+}
+
+// Random presses and releases of the six keys, for soak runs and benchmarks.
+// It keeps away from confirming EXIT, so that a run lasts as long as asked.
+class Bot {
+ public:
+  explicit Bot(uint32_t seed) : generator_(seed) {}
+
+  void Step() {
+    for (int i = 0; i < 6; ++i) {
+      const int code = kKeyNames[i].code;
+      const bool atExit = activeScreen == Screen::Title && gameState.menuSelection == 5;
+      if (code == kKeySpace && atExit) {
+        Set(i, true);  // held space confirms nothing
+        continue;
+      }
+      if (Chance(down_[i] ? ReleaseChance(code) : PressChance(code))) Set(i, !down_[i]);
+    }
+  }
+
+ private:
+  static double PressChance(int code) {
+    if (code == kKeyEscape) return 0.0005;
+    if (code == kKeySpace) return 0.2;
+    return 0.06;
+  }
+  static double ReleaseChance(int code) { return code == kKeySpace ? 0.05 : 0.1; }
+  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(generator_) < p; }
+  void Set(int i, bool down) {
+    down_[i] = down;
+    headlessSetKey(kKeyNames[i].code, down);
+  }
+  std::mt19937 generator_;
+  bool down_[6] = {};
+};
+
+bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string frameText, action, keyText, extra;
+    if (!(words >> frameText)) continue;  // blank or comment line
+    int64_t frame = 0;
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    if (!(words >> action >> keyText) || (words >> extra)) {
+      error = where + "expected 'FRAME down|up KEY'";
+      return false;
+    }
+    if (!ParseNumber(frameText, 1, INT32_MAX, frame)) {
+      error = where + "frame must be a whole number from 1";
+      return false;
+    }
+    if (action != "down" && action != "up") {
+      error = where + "'" + action + "' is neither down nor up";
+      return false;
+    }
+    int code = -1;
+    for (const KeyName& key : kKeyNames) {
+      if (keyText == key.name) code = key.code;
+    }
+    if (code < 0) {
+      error = where + "unknown key '" + keyText + "' (esc, space, up, down, left, right)";
+      return false;
+    }
+    events.push_back({static_cast<int32_t>(frame), code, action == "down"});
+  }
+  return true;
+}
+
+bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) {
+      error = option + " needs a value";
+      return false;
+    }
+    const std::string value = argv[++i];
+    int64_t number = 0;
+    if (option == "--frames") {
+      if (!ParseNumber(value, 0, INT64_MAX, number)) {
+        error = "--frames takes a whole number from 0";
+        return false;
+      }
+      options.frames = number;
+    } else if (option == "--seed" || option == "--bot") {
+      if (!ParseNumber(value, 0, UINT32_MAX, number)) {
+        error = option + " takes a whole number from 0 to 4294967295";
+        return false;
+      }
+      if (option == "--seed") {
+        options.seedGiven = true;
+        options.seed = static_cast<uint32_t>(number);
+      } else {
+        options.botGiven = true;
+        options.botSeed = static_cast<uint32_t>(number);
+      }
+    } else if (option == "--keys") {
+      std::string text;
+      if (!ReadFile(value, text)) {
+        error = value + ": " + std::strerror(errno);
+        return false;
+      }
+      if (!ParseKeyScript(text, options.keys, error)) {
+        error = value + ": " + error;
+        return false;
+      }
+    } else if (option == "--shot") {
+      const size_t colon = value.find(':');
+      if (colon == std::string::npos || colon + 1 == value.size() ||
+          !ParseNumber(value.substr(0, colon), 1, INT32_MAX, number)) {
+        error = "--shot takes FRAME:FILE with FRAME from 1";
+        return false;
+      }
+      options.shots.push_back({static_cast<int32_t>(number), value.substr(colon + 1)});
+    } else if (option == "--trace") {
+      options.traceFile = value;
+    } else {
+      error = "unknown option " + option;
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunHeadless(const RunnerOptions& options) {
+  if (!options.traceFile.empty()) {
+    traceOut = std::fopen(options.traceFile.c_str(), "w");
+    if (!traceOut) {
+      std::fprintf(stderr, "zorvex-headless: %s: %s\n", options.traceFile.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+  }
+  if (options.seedGiven) headlessSetSeed(options.seed);
+  setRandomHook(RecordRandom);
+  setSampleHook(RecordSample);
+  setBeforeExitHook(WriteLastLine);
+
+  StartUp();
+  WriteTraceLine();  // frame 0: the start-up and the first title entry
+
+  Bot bot(options.botSeed);
+  int status = 0;
+  for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+    current = FrameRecord{};
+    current.frame = frame;
+    current.screen = ScreenName(activeScreen);
+    for (const KeyEvent& event : options.keys) {
+      if (event.frame == frame) headlessSetKey(event.code, event.down);
+    }
+    if (options.botGiven) bot.Step();
+    // The picture shown by this frame's presentFrame is the back buffer now.
+    for (const Shot& shot : options.shots) {
+      if (shot.frame == frame && !writePng565(shot.file, backBufferPixels(), kScreenWidth,
+                                              kScreenHeight)) {
+        std::fprintf(stderr, "zorvex-headless: cannot write %s\n", shot.file.c_str());
+        status = 2;
+      }
+    }
+    RunFrame();
+    WriteTraceLine();
+  }
+  FinishTrace();
+  shutDownPlatform(closePack);
+  return status;
+}
