@@ -1,0 +1,45 @@
+// The meeting point of the shared mixer and the two audio devices. Private to
+// platform/.
+//
+// The device (sdl/ or headless/) owns the output and pulls mixed frames with
+// mixAudio, on whatever thread it runs. The core (sound effects, music) keeps
+// its state behind the one mixer lock, so the game thread never waits on the
+// device and never takes a lock itself.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+// Output format of every device: signed 16-bit stereo, left then right, at
+// kMixRate frames per second (the SDL device asks for exactly this and lets
+// SDL convert, so that the module player always sees a rate it supports).
+constexpr int kMixRate = 48000;
+constexpr int kMixChannels = 2;
+
+// ---------------------------------------------------------------- device side
+
+// Opens the audio output and starts pulling from mixAudio. False when there is
+// no usable device: the game then runs silently and every sound operation stays
+// safe.
+bool openAudioDevice();
+// Stops pulling (no mixAudio call is running or will run once this returns) and
+// closes the output. Safe when nothing is open.
+void closeAudioDevice();
+
+// ---------------------------------------------------------------- core side
+
+// Fills out with the next `frames` stereo frames of all sound effects and the
+// music, saturated to 16 bits. Takes the mixer lock itself.
+void mixAudio(int16_t* out, int frames);
+
+// The lock that guards every voice, sample and module the mixer reads.
+std::mutex& mixerLock();
+
+// Called by mixAudio with the mixer lock held: each adds its frames into mix
+// (interleaved stereo, 32-bit, in units of 1/100 of a 16-bit sample, so that
+// the 0..100 volumes are applied without rounding before the final sum).
+void mixSoundEffects(int32_t* mix, int frames);
+void mixMusic(int32_t* mix, int frames);
+
+// loadSample from a WAV image in memory (for the loader's fuzz target).
+bool loadSampleFromMemory(int n, const void* data, int size);

@@ -1,0 +1,130 @@
+// Module music through libxmp: each module number has its own player context;
+// at most one of them plays, mixed by the shared mixer with the effects.
+#include <xmp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/audio_device.h"
+#include "platform/layers.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kMaxModules = 8;
+// Stereo separation in percent. Amiga modules pan their channels hard left and
+// right; 60 keeps the stereo picture without one ear hearing half the band.
+constexpr int kStereoSeparation = 60;
+constexpr int kChunkFrames = 512;
+
+struct Module {
+  xmp_context context = nullptr;  // holds a loaded module when not null
+  bool playerStarted = false;
+  int volume = 100;  // 0..100, linear in amplitude
+};
+
+// Guarded by mixerLock(), except that a context is created and loaded before
+// it is put in the table and freed after it has left it.
+Module modules[kMaxModules];
+int playing = -1;  // the module number being mixed, or -1
+bool musicPlayerStarted = false;
+
+bool validModule(int n) {
+  return n >= 0 && n < kMaxModules;
+}
+
+void stopPlayingLocked() {
+  if (playing >= 0 && modules[playing].playerStarted) {
+    xmp_end_player(modules[playing].context);
+    modules[playing].playerStarted = false;
+  }
+  playing = -1;
+}
+
+void freeModule(Module& module) {
+  if (module.context == nullptr) return;
+  if (module.playerStarted) xmp_end_player(module.context);
+  xmp_release_module(module.context);
+  xmp_free_context(module.context);
+  module = Module{};
+}
+
+}  // namespace
+
+void mixMusic(int32_t* mix, int frames) {
+  if (playing < 0) return;
+  Module& module = modules[playing];
+  int16_t buffer[kChunkFrames * kMixChannels];
+  while (frames > 0) {
+    const int chunk = std::min(frames, kChunkFrames);
+    // A loop count of 0: the module repeats for ever. Even at volume 0 the
+    // module is rendered, so that it keeps its place in time.
+    if (xmp_play_buffer(module.context, buffer, chunk * kMixChannels * 2, 0) == 0) {
+      for (int i = 0; i < chunk * kMixChannels; ++i) mix[i] += buffer[i] * module.volume;
+    }
+    mix += chunk * kMixChannels;
+    frames -= chunk;
+  }
+}
+
+bool startMusicPlayer() {
+  musicPlayerStarted = true;
+  return true;
+}
+
+bool loadTrackerModule(int n, const char* fileName) {
+  if (!validModule(n) || fileName == nullptr || !musicPlayerStarted) return false;
+  Module old;
+  {
+    std::lock_guard<std::mutex> guard(mixerLock());
+    if (playing == n) stopPlayingLocked();
+    std::swap(old, modules[n]);
+  }
+  freeModule(old);
+
+  // Loading takes a while; the context is nobody else's until it is stored.
+  xmp_context context = xmp_create_context();
+  if (context == nullptr) return false;
+  if (xmp_load_module(context, const_cast<char*>(fileName)) != 0) {
+    xmp_free_context(context);
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(mixerLock());
+  modules[n].context = context;
+  return true;
+}
+
+void restartMusic(int n) {
+  if (!validModule(n)) return;
+  std::lock_guard<std::mutex> guard(mixerLock());
+  Module& module = modules[n];
+  if (module.context == nullptr) return;
+  stopPlayingLocked();
+  // A fresh player rather than xmp_restart_module: ending and starting the
+  // player resets every channel, the tempo and the mixer, so the first frames
+  // after a restart are exactly the first frames of the module.
+  if (xmp_start_player(module.context, kMixRate, 0) != 0) return;
+  module.playerStarted = true;
+  xmp_play_buffer(module.context, nullptr, 0, 0);  // drop frames left from before
+  xmp_set_player(module.context, XMP_PLAYER_MIX, kStereoSeparation);
+  playing = n;
+}
+
+void setTrackerVolume(int n, int volume) {
+  if (!validModule(n)) return;
+  std::lock_guard<std::mutex> guard(mixerLock());
+  if (modules[n].context != nullptr) modules[n].volume = std::clamp(volume, 0, 100);
+}
+
+void shutDownMusicPlayer() {
+  if (!musicPlayerStarted) return;
+  Module all[kMaxModules];
+  {
+    std::lock_guard<std::mutex> guard(mixerLock());
+    stopPlayingLocked();
+    std::swap(all, modules);
+  }
+  for (Module& module : all) freeModule(module);
+  musicPlayerStarted = false;
+}

@@ -1,0 +1,180 @@
+// Sound effects: WAV samples named by numbers, each with one voice, played by
+// the shared mixer at their own playback frequency and volume.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio_device.h"
+#include "platform/headless.h"
+#include "platform/layers.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 90000;
+
+struct Sample {
+  bool loaded = false;
+  std::vector<int16_t> pcm;  // 16-bit frames, `channels` values each
+  int channels = 1;          // 1 or 2
+  int frames = 0;
+  int rate = 0;      // playback frequency: sample frames per second
+  int volume = 100;  // 0..100, linear in amplitude
+  bool playing = false;
+  bool looping = false;
+  uint64_t position = 0;  // in sample frames, 32.32 fixed point
+};
+
+// Guarded by mixerLock(): the audio thread reads every field.
+Sample samples[kMaxSounds];
+void (*sampleHook)(int) = nullptr;
+
+bool validSound(int n) {
+  return n >= 0 && n < kMaxSounds;
+}
+
+// Decodes a WAV image into 16-bit frames, mono or stereo (files with more
+// channels are mixed down to stereo by SDL). The file's own rate becomes the
+// playback frequency until setSampleRate changes it.
+bool decodeWav(SDL_RWops* source, Sample& sample) {
+  SDL_AudioSpec spec;
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV_RW(source, 1, &spec, &data, &length) == nullptr) return false;
+  const int channels = spec.channels >= 2 ? 2 : 1;
+  SDL_AudioCVT cvt;
+  bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels,
+                              spec.freq) >= 0;
+  std::vector<Uint8> buffer;
+  if (ok) {
+    cvt.len = static_cast<int>(length);
+    buffer.resize(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
+    if (length > 0) std::memcpy(buffer.data(), data, length);
+    cvt.buf = buffer.data();
+    ok = cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0;
+    if (cvt.needed == 0) cvt.len_cvt = cvt.len;
+  }
+  SDL_FreeWAV(data);
+  if (!ok) return false;
+  const int frames = cvt.len_cvt / (2 * channels);
+  if (frames <= 0) return false;
+  sample.pcm.resize(static_cast<size_t>(frames) * channels);
+  std::memcpy(sample.pcm.data(), buffer.data(), sample.pcm.size() * sizeof(int16_t));
+  sample.channels = channels;
+  sample.frames = frames;
+  sample.rate = std::clamp(spec.freq, kMinSampleRate, kMaxSampleRate);
+  sample.loaded = true;
+  return true;
+}
+
+bool installSample(int n, SDL_RWops* source) {
+  if (!validSound(n)) {
+    if (source != nullptr) SDL_RWclose(source);
+    return false;
+  }
+  Sample decoded;
+  const bool ok = source != nullptr && decodeWav(source, decoded);
+  // The old sample goes away even when the new one fails: the number then
+  // names nothing, as for a sound that was never loaded.
+  std::lock_guard<std::mutex> guard(mixerLock());
+  std::swap(samples[n], decoded);
+  return ok;
+}
+
+// Adds one voice. The step between output frames is rate / kMixRate sample
+// frames, so a higher playback frequency raises the pitch and shortens the
+// sound, as on hardware that clocks the sample out at that frequency.
+void mixVoice(Sample& s, int32_t* mix, int frames) {
+  const uint64_t step = (static_cast<uint64_t>(s.rate) << 32) / kMixRate;
+  const uint64_t end = static_cast<uint64_t>(s.frames) << 32;
+  const int16_t* pcm = s.pcm.data();
+  const int last = s.frames - 1;
+  for (int f = 0; f < frames; ++f) {
+    if (s.position >= end) {
+      if (!s.looping) {
+        s.playing = false;
+        return;
+      }
+      s.position -= end;
+    }
+    const int index = static_cast<int>(s.position >> 32);
+    // The frame after the last is the first again when looping; otherwise the
+    // last frame is held for the final fraction of a step.
+    const int next = index < last ? index + 1 : (s.looping ? 0 : last);
+    const int64_t fraction = static_cast<int64_t>((s.position >> 16) & 0xFFFF);
+    for (int c = 0; c < kMixChannels; ++c) {
+      const int channel = s.channels == 2 ? c : 0;
+      const int64_t a = pcm[index * s.channels + channel];
+      const int64_t b = pcm[next * s.channels + channel];
+      const int64_t value = a + (((b - a) * fraction) >> 16);
+      mix[f * kMixChannels + c] += static_cast<int32_t>(value * s.volume);
+    }
+    s.position += step;
+  }
+}
+
+}  // namespace
+
+void mixSoundEffects(int32_t* mix, int frames) {
+  for (Sample& s : samples) {
+    if (s.loaded && s.playing) mixVoice(s, mix, frames);
+  }
+}
+
+void setUpSoundEffects() {
+  {
+    std::lock_guard<std::mutex> guard(mixerLock());
+    for (Sample& s : samples) s = Sample{};
+  }
+  openAudioDevice();  // without a device the game runs silently
+}
+
+void shutDownSoundEffects() {
+  // The device stops pulling first, so the samples can go without the audio
+  // thread touching them.
+  closeAudioDevice();
+  std::lock_guard<std::mutex> guard(mixerLock());
+  for (Sample& s : samples) s = Sample{};
+}
+
+void setSampleHook(void (*hook)(int)) {
+  sampleHook = hook;
+}
+
+bool loadSample(int n, const char* fileName) {
+  if (!validSound(n) || fileName == nullptr) return false;
+  return installSample(n, SDL_RWFromFile(fileName, "rb"));
+}
+
+bool loadSampleFromMemory(int n, const void* data, int size) {
+  if (!validSound(n) || data == nullptr || size < 0) return false;
+  return installSample(n, SDL_RWFromConstMem(data, size));
+}
+
+void setSampleRate(int n, int hz) {
+  if (!validSound(n)) return;
+  std::lock_guard<std::mutex> guard(mixerLock());
+  if (samples[n].loaded) samples[n].rate = std::clamp(hz, kMinSampleRate, kMaxSampleRate);
+}
+
+void setSampleVolume(int n, int volume) {
+  if (!validSound(n)) return;
+  std::lock_guard<std::mutex> guard(mixerLock());
+  if (samples[n].loaded) samples[n].volume = std::clamp(volume, 0, 100);
+}
+
+void startSample(int n, bool once) {
+  if (!validSound(n)) return;
+  if (sampleHook) sampleHook(n);
+  std::lock_guard<std::mutex> guard(mixerLock());
+  Sample& s = samples[n];
+  if (!s.loaded) return;
+  s.playing = true;
+  s.looping = !once;  // not `once`: the sound repeats until it is restarted
+  s.position = 0;
+}
