@@ -19,9 +19,15 @@ struct Term {
   int32_t randomMax = -1;
   bool formation = false;
 };
-constexpr Term Fixed(int32_t value) { return Term{value, 0, -1, false}; }
-constexpr Term PerEnemy(int32_t base, int32_t perEnemy) { return Term{base, perEnemy, -1, false}; }
-constexpr Term Random(int32_t max, int32_t plus = 0) { return Term{plus, 0, max, false}; }
+constexpr Term Fixed(int32_t value) {
+  return Term{value, 0, -1, false};
+}
+constexpr Term PerEnemy(int32_t base, int32_t perEnemy) {
+  return Term{base, perEnemy, -1, false};
+}
+constexpr Term Random(int32_t max, int32_t plus = 0) {
+  return Term{plus, 0, max, false};
+}
 constexpr Term Formation(int32_t base, int32_t perEnemy) {
   return Term{base, perEnemy, -1, true};
 }
@@ -37,27 +43,30 @@ struct WaveRow {
   int32_t firePeriod;
 };
 
-// The random columns are y of the scatter waves (pattern 2) and the start
-// fireTimer of most firing rows. Formation rows: fY = formationY.
+// Rows by weapon level and pattern. Random columns: y of the scatter waves
+// (pattern 2 below level 6) and the start fireTimer of most firing rows, one
+// fresh draw per enemy. Formation(...) adds formationY, drawn once per wave.
+// clang-format off
 constexpr std::array<WaveRow, 16> kWaves{{
-    // lvl  pat n  spr  x                    y                     dx  hp  beh fp fireTimer   period
-    {6, 6, 1, 1, 9, Fixed(800), Formation(110, 0), -1, 361, 3, 7, Fixed(20), 40},
-    {6, 6, 2, 5, 9, PerEnemy(800, 30), Random(300, 150), -3, 71, 2, 5, Random(160), 200},
-    {6, 6, 3, 5, 7, Fixed(-40), PerEnemy(100, 30), 3, 51, 3, 4, Random(160), 200},
-    {6, 6, 4, 1, 7, Fixed(800), Fixed(130), 5, 51, 3, 1, Fixed(10), 50},
-    {5, 5, 1, 5, 8, PerEnemy(800, 10), Formation(110, 40), -3, 51, 3, 3, Random(80), 100},
-    {5, 5, 2, 5, 8, PerEnemy(800, 30), Random(300, 150), -3, 41, 2, 0, Fixed(0), 0},
-    {5, 5, 3, 5, 7, Fixed(-40), PerEnemy(100, 30), 3, 41, 2, 0, Fixed(0), 0},
-    {4, 4, 1, 5, 6, PerEnemy(800, 10), Formation(110, 40), -3, 41, 3, 1, Random(120), 200},
-    {4, 4, 2, 5, 8, PerEnemy(800, 30), Random(300, 150), -3, 31, 2, 0, Fixed(0), 0},
-    {4, 4, 3, 5, 7, Fixed(-40), PerEnemy(100, 30), 3, 31, 3, 2, Random(200), 250},
-    {3, 3, 1, 5, 6, PerEnemy(800, 10), Formation(110, 40), -3, 21, 1, 0, Fixed(0), 0},
-    {3, 3, 2, 5, 7, PerEnemy(800, 30), Random(300, 150), -3, 31, 3, 0, Fixed(0), 0},
-    {3, 3, 3, 5, 7, Fixed(-40), PerEnemy(100, 30), 3, 31, 2, 0, Fixed(0), 0},
-    {1, 2, 1, 3, 6, PerEnemy(800, 10), Formation(110, 40), -3, 21, 3, 1, Random(300), 310},
-    {1, 2, 2, 3, 7, PerEnemy(800, 30), Random(300, 150), -3, 31, 2, 0, Fixed(0), 0},
-    {1, 2, 3, 3, 7, Fixed(-40), PerEnemy(100, 30), 3, 31, 2, 0, Fixed(0), 0},
+  // level  pat n  spr x                  y                  dx  hp   beh fp fireTimer    period
+  {6, 6,    1,  1, 9,  Fixed(800),        Formation(110, 0), -1, 361, 3,  7, Fixed(20),   40},
+  {6, 6,    2,  5, 9,  PerEnemy(800, 30), Random(300, 150),  -3, 71,  2,  5, Random(160), 200},
+  {6, 6,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 51,  3,  4, Random(160), 200},
+  {6, 6,    4,  1, 7,  Fixed(800),        Fixed(130),         5, 51,  3,  1, Fixed(10),   50},
+  {5, 5,    1,  5, 8,  PerEnemy(800, 10), Formation(110, 40), -3, 51, 3,  3, Random(80),  100},
+  {5, 5,    2,  5, 8,  PerEnemy(800, 30), Random(300, 150),  -3, 41,  2,  0, Fixed(0),    0},
+  {5, 5,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 41,  2,  0, Fixed(0),    0},
+  {4, 4,    1,  5, 6,  PerEnemy(800, 10), Formation(110, 40), -3, 41, 3,  1, Random(120), 200},
+  {4, 4,    2,  5, 8,  PerEnemy(800, 30), Random(300, 150),  -3, 31,  2,  0, Fixed(0),    0},
+  {4, 4,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 31,  3,  2, Random(200), 250},
+  {3, 3,    1,  5, 6,  PerEnemy(800, 10), Formation(110, 40), -3, 21, 1,  0, Fixed(0),    0},
+  {3, 3,    2,  5, 7,  PerEnemy(800, 30), Random(300, 150),  -3, 31,  3,  0, Fixed(0),    0},
+  {3, 3,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 31,  2,  0, Fixed(0),    0},
+  {1, 2,    1,  3, 6,  PerEnemy(800, 10), Formation(110, 40), -3, 21, 3,  1, Random(300), 310},
+  {1, 2,    2,  3, 7,  PerEnemy(800, 30), Random(300, 150),  -3, 31,  2,  0, Fixed(0),    0},
+  {1, 2,    3,  3, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 31,  2,  0, Fixed(0),    0},
 }};
+// clang-format on
 
 int32_t Evaluate(const Term& term, int32_t i) {
   int32_t value = term.base + term.perEnemy * i;
