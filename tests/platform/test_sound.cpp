@@ -1,0 +1,293 @@
+// The sound-effect mixer, heard through the headless device: pitch and length
+// from the playback frequency, volume, restart, several sounds at once, and
+// harmless misuse.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/layers.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A file name of the running test's own, so that tests run in parallel never
+// share a fixture file.
+std::string ownName(const std::string& base) {
+  return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + base;
+}
+
+void put16(std::vector<uint8_t>& out, int value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+void put32(std::vector<uint8_t>& out, uint32_t value) {
+  put16(out, static_cast<int>(value & 0xFFFF));
+  put16(out, static_cast<int>(value >> 16));
+}
+
+// Writes a PCM WAV file. `values` are interleaved samples as stored: 0..255
+// for 8 bits (128 is silence), -32768..32767 for 16 bits.
+std::string writeWav(const std::string& name, int channels, int bits, int rate,
+                     const std::vector<int>& values) {
+  const uint32_t dataBytes = static_cast<uint32_t>(values.size() * (bits / 8));
+  std::vector<uint8_t> file;
+  for (char c : std::string("RIFF")) file.push_back(static_cast<uint8_t>(c));
+  put32(file, 36 + dataBytes);
+  for (char c : std::string("WAVEfmt ")) file.push_back(static_cast<uint8_t>(c));
+  put32(file, 16);
+  put16(file, 1);  // PCM
+  put16(file, channels);
+  put32(file, static_cast<uint32_t>(rate));
+  put32(file, static_cast<uint32_t>(rate * channels * bits / 8));
+  put16(file, channels * bits / 8);
+  put16(file, bits);
+  for (char c : std::string("data")) file.push_back(static_cast<uint8_t>(c));
+  put32(file, dataBytes);
+  for (int v : values) {
+    if (bits == 8) {
+      file.push_back(static_cast<uint8_t>(v));
+    } else {
+      put16(file, v);
+    }
+  }
+  const std::string path = ownName(name);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) {
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+// 16-bit mono square wave: `periods` periods of `period` frames, starting high.
+std::vector<int> squareWave(int period, int periods, int amplitude) {
+  std::vector<int> values;
+  for (int i = 0; i < period * periods; ++i) {
+    values.push_back(i % period < period / 2 ? amplitude : -amplitude);
+  }
+  return values;
+}
+
+std::vector<int16_t> pull(int frames) {
+  std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 12345);
+  headlessPullAudio(out.data(), frames);
+  return out;
+}
+
+// Output frames up to and including the last frame that is not silent.
+int soundingLength(const std::vector<int16_t>& out) {
+  for (int f = static_cast<int>(out.size() / 2) - 1; f >= 0; --f) {
+    if (out[2 * f] != 0 || out[2 * f + 1] != 0) return f + 1;
+  }
+  return 0;
+}
+
+std::vector<int> startedSounds;
+void recordSound(int n) {
+  startedSounds.push_back(n);
+}
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setUpSoundEffects();
+    startedSounds.clear();
+    setSampleHook(recordSound);
+    square = writeWav("square.wav", 1, 16, 22050, squareWave(100, 10, 10000));
+  }
+  void TearDown() override {
+    setSampleHook(nullptr);
+    shutDownSoundEffects();
+  }
+  std::string square;
+};
+
+TEST_F(SoundTest, AtTheOutputRateFramesAreCopiedToBothChannels) {
+  ASSERT_TRUE(loadSample(0, square.c_str()));
+  setSampleRate(0, kHeadlessAudioRate);
+  startSample(0, true);
+  const std::vector<int16_t> out = pull(1200);
+  const std::vector<int> wave = squareWave(100, 10, 10000);
+  for (int f = 0; f < 1000; ++f) {
+    ASSERT_EQ(out[2 * f], wave[f]) << "frame " << f;
+    ASSERT_EQ(out[2 * f + 1], wave[f]) << "frame " << f;
+  }
+  EXPECT_EQ(soundingLength(out), 1000);
+}
+
+// A sound clocked out at `hz` lasts frames * 48000 / hz output frames, and its
+// period stretches by the same factor. Rates outside 1000..90000 are held to
+// the nearest end.
+TEST_F(SoundTest, PlaybackFrequencySetsPitchAndLength) {
+  struct Case {
+    int requested, effective;
+  };
+  for (const Case c : {Case{48000, 48000}, Case{24000, 24000}, Case{90000, 90000},
+                       Case{250000, 90000}, Case{5000, 5000}, Case{1000, 1000}, Case{10, 1000}}) {
+    SCOPED_TRACE(c.requested);
+    ASSERT_TRUE(loadSample(2, square.c_str()));
+    setSampleRate(2, c.requested);
+    startSample(2, true);
+    const double stretch = static_cast<double>(kHeadlessAudioRate) / c.effective;
+    const std::vector<int16_t> out = pull(static_cast<int>(1000 * stretch) + 500);
+    EXPECT_NEAR(soundingLength(out), 1000 * stretch, 1.5);
+
+    std::vector<int> crossings;  // output frames where the left channel changes sign
+    int sign = 0;
+    for (size_t f = 0; f < out.size() / 2; ++f) {
+      const int now = (out[2 * f] > 0) - (out[2 * f] < 0);
+      if (now != 0 && sign != 0 && now != sign) crossings.push_back(static_cast<int>(f));
+      if (now != 0) sign = now;
+    }
+    ASSERT_EQ(crossings.size(), 19u);  // 10 periods: 20 half periods
+    const double halfPeriod = (crossings.back() - crossings.front()) / 18.0;
+    EXPECT_NEAR(halfPeriod, 50 * stretch, 0.15 + stretch * 0.01);
+  }
+}
+
+TEST_F(SoundTest, VolumeIsLinearInAmplitude) {
+  ASSERT_TRUE(loadSample(0, square.c_str()));
+  ASSERT_TRUE(loadSample(3, square.c_str()));
+  setSampleRate(0, 31000);
+  setSampleRate(3, 31000);
+  setSampleVolume(3, 40);
+  startSample(0, true);
+  const std::vector<int16_t> full = pull(2000);
+  startSample(3, true);
+  const std::vector<int16_t> quiet = pull(2000);
+  for (size_t i = 0; i < full.size(); ++i) {
+    ASSERT_NEAR(quiet[i], full[i] * 0.4, 1.0) << "sample " << i;
+  }
+  EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 4000);
+
+  setSampleVolume(3, 0);
+  startSample(3, true);
+  EXPECT_EQ(soundingLength(pull(2000)), 0);
+  setSampleVolume(3, 150);  // held to 100
+  startSample(3, true);
+  EXPECT_EQ(pull(2000), full);
+}
+
+TEST_F(SoundTest, StartSampleRestartsFromTheBeginning) {
+  ASSERT_TRUE(loadSample(1, square.c_str()));
+  setSampleRate(1, 37000);
+  startSample(1, true);
+  const std::vector<int16_t> first = pull(1500);
+  startSample(1, true);
+  pull(333);
+  startSample(1, true);  // in mid-play
+  EXPECT_EQ(pull(1500), first);
+  EXPECT_EQ(startedSounds, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(SoundTest, OnceEndsButOtherwiseTheSoundRepeats) {
+  ASSERT_TRUE(loadSample(0, square.c_str()));
+  setSampleRate(0, kHeadlessAudioRate);
+  startSample(0, false);
+  const std::vector<int16_t> out = pull(2500);
+  EXPECT_EQ(soundingLength(out), 2500);
+  for (int f = 0; f < 1000; ++f) ASSERT_EQ(out[2 * (f + 1000)], out[2 * f]) << "frame " << f;
+  startSample(0, true);
+  EXPECT_EQ(soundingLength(pull(2500)), 1000);
+}
+
+TEST_F(SoundTest, SoundsPlayingTogetherAddAndSaturate) {
+  // A high square and a low one; then two loud ones whose sum exceeds 16 bits.
+  ASSERT_TRUE(loadSample(0, square.c_str()));
+  ASSERT_TRUE(loadSample(1, writeWav("low.wav", 1, 16, 8000, squareWave(30, 40, 7000)).c_str()));
+  setSampleRate(0, 44100);
+  setSampleRate(1, 8000);
+  startSample(0, true);
+  const std::vector<int16_t> a = pull(3000);
+  startSample(1, true);
+  const std::vector<int16_t> b = pull(3000);
+  startSample(0, true);
+  startSample(1, true);
+  const std::vector<int16_t> both = pull(3000);
+  for (size_t i = 0; i < both.size(); ++i) ASSERT_EQ(both[i], a[i] + b[i]) << "sample " << i;
+
+  const std::string loud = writeWav("loud.wav", 1, 16, 48000, {30000, 30000, -30000, -30000});
+  ASSERT_TRUE(loadSample(5, loud.c_str()));
+  ASSERT_TRUE(loadSample(6, loud.c_str()));
+  startSample(5, true);
+  startSample(6, true);
+  const std::vector<int16_t> clipped = pull(4);
+  EXPECT_EQ(clipped,
+            (std::vector<int16_t>{32767, 32767, 32767, 32767, -32768, -32768, -32768, -32768}));
+}
+
+// 8- and 16-bit, mono and stereo: a mono file plays on both sides, a stereo
+// one keeps its sides apart.
+TEST_F(SoundTest, LoadsEightAndSixteenBitMonoAndStereo) {
+  struct Case {
+    const char* name;
+    int channels, bits;
+    std::vector<int> values;
+    std::vector<int16_t> expected;  // first two output frames at the file's rate
+  };
+  const Case cases[] = {
+      {"m8.wav", 1, 8, {128 + 64, 128 - 32}, {16384, 16384, -8192, -8192}},
+      {"s8.wav", 2, 8, {128 + 64, 128, 128, 128 - 32}, {16384, 0, 0, -8192}},
+      {"m16.wav", 1, 16, {1234, -4321}, {1234, 1234, -4321, -4321}},
+      {"s16.wav", 2, 16, {1234, -20000, 0, 32767}, {1234, -20000, 0, 32767}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The file's own rate is the playback frequency until it is set.
+    ASSERT_TRUE(loadSample(7, writeWav(c.name, c.channels, c.bits, 48000, c.values).c_str()));
+    startSample(7, true);
+    const std::vector<int16_t> out = pull(2);
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_NEAR(out[i], c.expected[i], 1) << i;  // 8-bit scaling may round either way
+    }
+    EXPECT_EQ(soundingLength(pull(10)), 0);
+  }
+}
+
+TEST_F(SoundTest, BadNumbersMissingFilesAndFailedLoadsAreHarmless) {
+  const std::string junk = ownName("junk.wav");
+  FILE* f = std::fopen(junk.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("RIFF....WAVEnothing useful", f);
+  std::fclose(f);
+
+  EXPECT_FALSE(loadSample(0, "no such file.wav"));
+  EXPECT_FALSE(loadSample(1, junk.c_str()));
+  EXPECT_FALSE(loadSample(2, nullptr));
+  EXPECT_FALSE(loadSample(-1, square.c_str()));
+  EXPECT_FALSE(loadSample(kMaxSounds, square.c_str()));
+  // A failed load leaves the number empty, even where a sound was before.
+  ASSERT_TRUE(loadSample(4, square.c_str()));
+  EXPECT_FALSE(loadSample(4, junk.c_str()));
+  for (int n : {-1, 0, 1, 4, kMaxSounds, 1 << 30}) {
+    setSampleRate(n, 20000);
+    setSampleVolume(n, 50);
+    startSample(n, true);
+    startSample(n, false);
+  }
+  EXPECT_EQ(soundingLength(pull(4000)), 0);
+  // Every start with a number in range is recorded, loaded or not.
+  EXPECT_EQ(startedSounds, (std::vector<int>{0, 0, 1, 1, 4, 4}));
+  headlessPullAudio(nullptr, 100);
+  int16_t untouched[2] = {7, 7};
+  headlessPullAudio(untouched, 0);
+  headlessPullAudio(untouched, -5);
+  EXPECT_EQ(untouched[0], 7);
+
+  // After shut-down the sounds are gone; a second shut-down is harmless.
+  ASSERT_TRUE(loadSample(0, square.c_str()));
+  startSample(0, true);
+  shutDownSoundEffects();
+  shutDownSoundEffects();
+  EXPECT_EQ(soundingLength(pull(100)), 0);
+  startSample(0, true);
+  EXPECT_EQ(soundingLength(pull(100)), 0);
+}
+
+}  // namespace
