@@ -1,0 +1,129 @@
+// Sprites: numbered 2D images in the screen format, and the pixel-exact
+// collision test on them.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/core/screen.h"
+#include "platform/device.h"
+#include "platform/layers.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::array<Image, kMaxSprites> sprites;
+
+bool validSprite(int n) { return n >= 0 && n < kMaxSprites; }
+
+// Converts whatever SDL decoded to 5-6-5 and stores it as sprite n.
+bool storeSurface(int n, SDL_Surface* loaded) {
+  if (!loaded) return false;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB565, 0);
+  SDL_FreeSurface(loaded);
+  if (!converted) return false;
+  bool stored = false;
+  if (converted->w > 0 && converted->h > 0 && SDL_LockSurface(converted) == 0) {
+    Image image;
+    image.width = converted->w;
+    image.height = converted->h;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    const auto* rows = static_cast<const uint8_t*>(converted->pixels);
+    for (int y = 0; y < image.height; ++y) {
+      std::memcpy(&image.pixels[static_cast<size_t>(y) * image.width], rows + y * converted->pitch,
+                  static_cast<size_t>(image.width) * 2);
+    }
+    SDL_UnlockSurface(converted);
+    sprites[n] = std::move(image);
+    stored = true;
+  }
+  SDL_FreeSurface(converted);
+  return stored;
+}
+
+}  // namespace
+
+const Image* spriteImage(int n) {
+  if (!validSprite(n) || sprites[n].pixels.empty()) return nullptr;
+  return &sprites[n];
+}
+
+void shutDownScreen() {
+  for (Image& image : sprites) image = Image{};
+  deviceShutDown();
+}
+
+bool loadBitmapSprite(int n, const char* fileName, int /*mode*/) {
+  if (!validSprite(n) || !fileName) return false;
+  sprites[n] = Image{};
+  return storeSurface(n, SDL_LoadBMP(fileName));
+}
+
+bool loadBitmapSpriteFromMemory(int n, const void* data, int size) {
+  if (!validSprite(n) || !data || size <= 0) return false;
+  sprites[n] = Image{};
+  SDL_RWops* stream = SDL_RWFromConstMem(data, size);
+  if (!stream) return false;
+  return storeSurface(n, SDL_LoadBMP_RW(stream, 1));
+}
+
+void blitSprite(int n, int x, int y) {
+  const Image* image = spriteImage(n);
+  if (!image) return;
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  const int right = std::min<int64_t>(int64_t{x} + image->width, kScreenWidth);
+  const int bottom = std::min<int64_t>(int64_t{y} + image->height, kScreenHeight);
+  if (left >= right || top >= bottom) return;
+  for (int row = top; row < bottom; ++row) {
+    const uint16_t* from = &image->pixels[static_cast<size_t>(row - y) * image->width + (left - x)];
+    std::memcpy(backBuffer() + row * kScreenWidth + left, from, static_cast<size_t>(right - left) * 2);
+  }
+}
+
+bool captureSprite(int n, int x, int y, int width, int height, int /*mode*/) {
+  if (!validSprite(n)) return false;
+  if (width <= 0 || height <= 0 || width > 4 * kScreenWidth || height > 4 * kScreenHeight) {
+    return false;
+  }
+  // Parts of the rectangle outside the screen come out black (transparent).
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<size_t>(width) * height, 0);
+  const uint16_t* screen = backBuffer();
+  for (int row = 0; row < height; ++row) {
+    const int64_t screenY = int64_t{y} + row;
+    if (screenY < 0 || screenY >= kScreenHeight) continue;
+    for (int column = 0; column < width; ++column) {
+      const int64_t screenX = int64_t{x} + column;
+      if (screenX < 0 || screenX >= kScreenWidth) continue;
+      image.pixels[static_cast<size_t>(row) * width + column] = screen[screenY * kScreenWidth + screenX];
+    }
+  }
+  sprites[n] = std::move(image);
+  return true;
+}
+
+bool spritesCollide(int a, int xA, int yA, int b, int xB, int yB) {
+  const Image* imageA = spriteImage(a);
+  const Image* imageB = spriteImage(b);
+  if (!imageA || !imageB) return false;
+  // The shared rectangle in screen coordinates, half-open; 64 bits so that
+  // far-off positions cannot wrap.
+  const int64_t left = std::max<int64_t>(xA, xB);
+  const int64_t top = std::max<int64_t>(yA, yB);
+  const int64_t right = std::min(int64_t{xA} + imageA->width, int64_t{xB} + imageB->width);
+  const int64_t bottom = std::min(int64_t{yA} + imageA->height, int64_t{yB} + imageB->height);
+  if (left >= right || top >= bottom) return false;  // apart, or touching along an edge
+  const int64_t width = right - left;
+  for (int64_t y = top; y < bottom; ++y) {
+    const uint16_t* rowA = &imageA->pixels[(y - yA) * imageA->width + (left - xA)];
+    const uint16_t* rowB = &imageB->pixels[(y - yB) * imageB->width + (left - xB)];
+    for (int64_t i = 0; i < width; ++i) {
+      if (rowA[i] != 0 && rowB[i] != 0) return true;
+    }
+  }
+  return false;
+}

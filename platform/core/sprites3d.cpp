@@ -1,0 +1,282 @@
+// 3D sprites: images drawn into the back buffer as scaled, turned and
+// alpha-blended quads.
+//
+// drawSprite3D works by inverse mapping: the bounding box of the four turned
+// corners is clipped to the screen, and every pixel centre inside it is mapped
+// back into texel coordinates, stepped along each row in 32.32 fixed point. A
+// pixel belongs to the quad when its texel coordinates lie in [0, size) on
+// both axes (one unsigned compare each).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "platform/core/screen.h"
+#include "platform/layers.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct Sprite3D {
+  Image image;  // empty: never created
+  int width = 0;
+  int height = 0;
+  int degrees = 0;  // 0..359
+};
+
+std::array<Sprite3D, kMaxSprites> sprites3D;
+int filtering = 0;
+
+Sprite3D* findSprite3D(int n) {
+  if (n < 0 || n >= kMaxSprites || sprites3D[n].image.pixels.empty()) return nullptr;
+  return &sprites3D[n];
+}
+
+// Sine and cosine of whole degrees, exact at the quarter turns so that
+// upright and quarter-turned quads map pixel centres onto texel centres.
+struct TurnTable {
+  double sine[360];
+  double cosine[360];
+  TurnTable() {
+    for (int d = 0; d < 360; ++d) {
+      const double radians = d * std::numbers::pi / 180.0;
+      sine[d] = std::sin(radians);
+      cosine[d] = std::cos(radians);
+      if (d % 90 == 0) {
+        sine[d] = std::round(sine[d]);
+        cosine[d] = std::round(cosine[d]);
+      }
+    }
+  }
+};
+const TurnTable turns;
+
+constexpr double kFixedOne = 4294967296.0;  // 1 << 32
+// Ties between texels go to the higher one, as exact arithmetic would have
+// them; the bias is far above the error of the fixed-point steps.
+constexpr int64_t kTieBias = int64_t{1} << 12;
+
+// Channels of a 5-6-5 pixel spread apart with room to multiply each by up to
+// 256: blue at bit 0, green at bit 16, red at bit 32.
+inline uint64_t spread(uint16_t p) {
+  return (p & 0x001Fu) | (uint64_t{p & 0x07E0u} << 11) | (uint64_t{p & 0xF800u} << 21);
+}
+inline uint16_t unspread(uint64_t s) {
+  return static_cast<uint16_t>((s & 0x1F) | ((s >> 11) & 0x07E0) | ((s >> 21) & 0xF800));
+}
+
+// colour * a + screen * (1 - a), a = a256 / 256 (a256 in 0..256), rounded.
+inline uint16_t blend565(uint16_t colour, uint16_t screen, uint32_t a256) {
+  constexpr uint64_t kHalf = 128 | (uint64_t{128} << 16) | (uint64_t{128} << 32);
+  const uint64_t mixed = spread(colour) * a256 + spread(screen) * (256 - a256) + kHalf;
+  return unspread((mixed >> 8) & 0x1F001F001Full);
+}
+
+// Bilinear sample around texel coordinates (u, v) (32.32, inside the image).
+// Black texels are left out and the weights of the others renormalised, so
+// the colour key never darkens an edge. Returns 0 when the texel under the
+// sample point is black: such a pixel is not drawn.
+inline uint16_t sampleBilinear(const Image& image, int64_t u, int64_t v) {
+  const int w = image.width;
+  const int h = image.height;
+  const uint16_t* tex = image.pixels.data();
+  const uint16_t under = tex[(v >> 32) * w + (u >> 32)];
+  if (under == 0) return 0;
+  // Texel centres lie at half-texel positions.
+  const int64_t su = u - (int64_t{1} << 31);
+  const int64_t sv = v - (int64_t{1} << 31);
+  const uint32_t fx = static_cast<uint32_t>(static_cast<uint64_t>(su) >> 24) & 255;
+  const uint32_t fy = static_cast<uint32_t>(static_cast<uint64_t>(sv) >> 24) & 255;
+  const int64_t i0 = su >> 32;
+  const int64_t j0 = sv >> 32;
+  const int x0 = static_cast<int>(std::clamp<int64_t>(i0, 0, w - 1));
+  const int x1 = static_cast<int>(std::clamp<int64_t>(i0 + 1, 0, w - 1));
+  const int y0 = static_cast<int>(std::clamp<int64_t>(j0, 0, h - 1));
+  const int y1 = static_cast<int>(std::clamp<int64_t>(j0 + 1, 0, h - 1));
+  const uint16_t t[4] = {tex[y0 * w + x0], tex[y0 * w + x1], tex[y1 * w + x0], tex[y1 * w + x1]};
+  uint32_t weight[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+  if ((t[0] != 0) & (t[1] != 0) & (t[2] != 0) & (t[3] != 0)) {
+    // Weights sum to 65536: red and blue in one 64-bit sum, green in another.
+    uint64_t redBlue = 0;
+    uint64_t green = 0;
+    for (int k = 0; k < 4; ++k) {
+      redBlue += ((t[k] & 0x001Fu) | (uint64_t{t[k] & 0xF800u} << 21)) * weight[k];
+      green += uint64_t{(t[k] >> 5) & 0x3Fu} * weight[k];
+    }
+    redBlue += 32768 | (uint64_t{32768} << 32);
+    green += 32768;
+    const uint32_t blue = static_cast<uint32_t>(redBlue >> 16) & 0x1F;
+    const uint32_t red = static_cast<uint32_t>(redBlue >> 48) & 0x1F;
+    const uint16_t colour = static_cast<uint16_t>((red << 11) | ((green >> 16) << 5) | blue);
+    return colour != 0 ? colour : under;  // a rounding to black must not vanish
+  }
+  uint32_t total = 0;
+  uint32_t sum[3] = {0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    if (t[k] == 0) continue;
+    total += weight[k];
+    sum[0] += (t[k] >> 11) * weight[k];
+    sum[1] += ((t[k] >> 5) & 0x3F) * weight[k];
+    sum[2] += (t[k] & 0x1F) * weight[k];
+  }
+  const uint32_t red = (sum[0] + total / 2) / total;
+  const uint32_t green = (sum[1] + total / 2) / total;
+  const uint32_t blue = (sum[2] + total / 2) / total;
+  const uint16_t colour = static_cast<uint16_t>((red << 11) | (green << 5) | blue);
+  return colour != 0 ? colour : under;  // a rounding to black must not vanish
+}
+
+// One row of the quad: pixels row[first..last), texel coordinates (u, v)
+// at the first pixel, stepped by (du, dv).
+template <bool kBilinear, bool kOpaque>
+void drawRow(const Image& image, uint16_t* row, int first, int last, int64_t u, int64_t v,
+             int64_t du, int64_t dv, uint32_t a256) {
+  const uint64_t uLimit = static_cast<uint64_t>(image.width) << 32;
+  const uint64_t vLimit = static_cast<uint64_t>(image.height) << 32;
+  const uint16_t* tex = image.pixels.data();
+  const int w = image.width;
+  for (int x = first; x < last; ++x, u += du, v += dv) {
+    if (static_cast<uint64_t>(u) >= uLimit || static_cast<uint64_t>(v) >= vLimit) continue;
+    uint16_t colour;
+    if constexpr (kBilinear) {
+      colour = sampleBilinear(image, u, v);
+    } else {
+      colour = tex[(v >> 32) * w + (u >> 32)];
+    }
+    if (colour == 0) continue;  // the colour key
+    if constexpr (kOpaque) {
+      row[x] = colour;
+    } else {
+      row[x] = blend565(colour, row[x], a256);
+    }
+  }
+}
+
+// Narrows [tMin, tMax] to the t with 0 <= a + t * d < limit. False when empty.
+bool narrowSpan(double a, double d, double limit, double& tMin, double& tMax) {
+  if (std::fabs(d) < 1e-12) return a >= 0 && a < limit;
+  double t0 = -a / d;
+  double t1 = (limit - a) / d;
+  if (t0 > t1) std::swap(t0, t1);
+  tMin = std::max(tMin, t0);
+  tMax = std::min(tMax, t1);
+  return tMin <= tMax;
+}
+
+template <bool kBilinear, bool kOpaque>
+void drawQuad(const Sprite3D& sprite, int x, int y, uint32_t a256) {
+  const Image& image = sprite.image;
+  const double width = sprite.width;
+  const double height = sprite.height;
+  const double cosine = turns.cosine[sprite.degrees];
+  const double sine = turns.sine[sprite.degrees];
+  const double centreX = x + width / 2;
+  const double centreY = y + height / 2;
+
+  // Bounding box of the four turned corners, clipped to the screen.
+  const double extentX = std::fabs(cosine) * width / 2 + std::fabs(sine) * height / 2;
+  const double extentY = std::fabs(sine) * width / 2 + std::fabs(cosine) * height / 2;
+  const int left = static_cast<int>(std::max(0.0, std::floor(centreX - extentX)));
+  const int right = static_cast<int>(std::min<double>(kScreenWidth, std::ceil(centreX + extentX)));
+  const int top = static_cast<int>(std::max(0.0, std::floor(centreY - extentY)));
+  const int bottom = static_cast<int>(std::min<double>(kScreenHeight, std::ceil(centreY + extentY)));
+  if (left >= right || top >= bottom) return;
+
+  // Screen offset (dx, dy) from the centre turns back to quad coordinates
+  // (dx cos + dy sin, -dx sin + dy cos); texel = quad coordinate * image / quad.
+  const double scaleU = image.width / width;
+  const double scaleV = image.height / height;
+  const double duDx = cosine * scaleU;
+  const double dvDx = -sine * scaleV;
+  const int64_t du = std::llround(duDx * kFixedOne);
+  const int64_t dv = std::llround(dvDx * kFixedOne);
+  uint16_t* screen = backBuffer();
+
+  for (int py = top; py < bottom; ++py) {
+    const double dy = py + 0.5 - centreY;
+    const double dx = left + 0.5 - centreX;
+    const double u = (dx * cosine + dy * sine + width / 2) * scaleU;
+    const double v = (-dx * sine + dy * cosine + height / 2) * scaleV;
+    // The pixels of this row that can be inside, widened by one on each side
+    // (the per-pixel test decides exactly).
+    double tMin = -1e18;
+    double tMax = 1e18;
+    if (!narrowSpan(u, duDx, image.width, tMin, tMax)) continue;
+    if (!narrowSpan(v, dvDx, image.height, tMin, tMax)) continue;
+    const int first = static_cast<int>(std::max<double>(left, left + std::ceil(tMin) - 1));
+    const int last = static_cast<int>(std::min<double>(right, left + std::floor(tMax) + 2));
+    if (first >= last) continue;
+    const double offset = first - left;
+    const int64_t uFixed = std::llround((u + offset * duDx) * kFixedOne) + kTieBias;
+    const int64_t vFixed = std::llround((v + offset * dvDx) * kFixedOne) + kTieBias;
+    drawRow<kBilinear, kOpaque>(image, screen + py * kScreenWidth, first, last, uFixed, vFixed, du,
+                                dv, a256);
+  }
+}
+
+}  // namespace
+
+void setUpSprites3D() {
+  for (Sprite3D& sprite : sprites3D) sprite = Sprite3D{};
+  filtering = 0;
+}
+
+void shutDownSprites3D() {
+  for (Sprite3D& sprite : sprites3D) sprite = Sprite3D{};
+}
+
+bool sprite3DFromSprite(int n3d, int nSprite) {
+  if (n3d < 0 || n3d >= kMaxSprites) return false;
+  const Image* image = spriteImage(nSprite);
+  if (!image) return false;
+  Sprite3D& sprite = sprites3D[n3d];
+  sprite.image = *image;
+  sprite.width = image->width;
+  sprite.height = image->height;
+  sprite.degrees = 0;
+  return true;
+}
+
+void setSprite3DFiltering(int quality) { filtering = quality; }
+
+bool beginSprite3DPass() { return true; }
+void endSprite3DPass() {}
+
+void setSprite3DSize(int n, int width, int height) {
+  Sprite3D* sprite = findSprite3D(n);
+  if (!sprite) return;
+  sprite->width = width;
+  sprite->height = height;
+}
+
+void setSprite3DAngle(int n, int degrees) {
+  Sprite3D* sprite = findSprite3D(n);
+  if (!sprite) return;
+  sprite->degrees = ((degrees % 360) + 360) % 360;
+}
+
+void drawSprite3D(int n, int x, int y, int alpha) {
+  const Sprite3D* sprite = findSprite3D(n);
+  if (!sprite || sprite->width <= 0 || sprite->height <= 0 || alpha <= 0) return;
+  const Image& image = sprite->image;
+  // Bilinear only for a quad enlarged on some axis and reduced on none.
+  const bool bilinear = filtering == 1 && sprite->width >= image.width &&
+                        sprite->height >= image.height &&
+                        (sprite->width > image.width || sprite->height > image.height);
+  if (alpha >= 255) {
+    if (bilinear) {
+      drawQuad<true, true>(*sprite, x, y, 256);
+    } else {
+      drawQuad<false, true>(*sprite, x, y, 256);
+    }
+    return;
+  }
+  // alpha / 255 on a scale of 256, within half a step of exact.
+  const uint32_t a256 = static_cast<uint32_t>(alpha + (alpha >> 7));
+  if (bilinear) {
+    drawQuad<true, false>(*sprite, x, y, a256);
+  } else {
+    drawQuad<false, false>(*sprite, x, y, a256);
+  }
+}

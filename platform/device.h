@@ -1,0 +1,31 @@
+// The video and input device under the shared core. Private to platform/.
+//
+// Two implementations are linked in by choice of library: sdl/ (a real window,
+// events, frame pacing) and headless/ (nothing on screen, keys from the
+// caller). Everything the player sees is computed by the core; the device
+// only shows the finished 800x600 picture and reports keys and quit requests.
+#pragma once
+
+#include <cstdint>
+
+// Called while the screen layer is set up. The SDL device ends the process
+// here (one line on stderr, exit status 1) when no display can be used.
+void deviceSetUp();
+void deviceShutDown();
+
+// Opens the window that shows the back buffer. False when it cannot.
+bool deviceOpenDisplay(const char* title);
+
+// Shows an 800x600 picture of 5-6-5 pixels, then holds the frame cap: this
+// call returns no sooner than minFrameNs nanoseconds after the previous one
+// returned (0: no cap).
+void devicePresent(const uint16_t* pixels, int64_t minFrameNs);
+
+// Handles pending window, keyboard and controller events.
+void devicePumpEvents();
+
+// Copies the current state of every key code (0..255) into down.
+void deviceKeyStates(bool* down);
+
+// True once after the window was closed or SIGINT/SIGTERM arrived.
+bool deviceTakeQuitRequest();

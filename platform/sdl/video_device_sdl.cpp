@@ -1,0 +1,348 @@
+// The SDL2 video and input device: a desktop-fullscreen window showing the
+// 800x600 picture letterboxed, keyboard and game-controller input as key
+// codes, frame pacing, and quit requests from the window or from signals.
+#include <SDL.h>
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "platform/device.h"
+#include "platform/platform.h"
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+bool videoStarted = false;
+bool quitRequested = false;
+volatile sig_atomic_t signalArrived = 0;
+int64_t lastFrameEndNs = 0;
+
+bool keyboardKeys[kKeyCount];
+// Controller-driven codes, one source per cause so that releasing the d-pad
+// does not cancel an arrow still held by the stick.
+enum ControllerSource { kButtons = 0, kStick = 1, kSourceCount = 2 };
+bool controllerKeys[kSourceCount][kKeyCount];
+
+// SDL scancodes to DirectInput keyboard scan codes; 0: no such key.
+struct ScanCodePair {
+  SDL_Scancode sdl;
+  uint8_t code;
+};
+constexpr ScanCodePair kScanCodes[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},       {SDL_SCANCODE_1, 0x02},
+    {SDL_SCANCODE_2, 0x03},            {SDL_SCANCODE_3, 0x04},
+    {SDL_SCANCODE_4, 0x05},            {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},            {SDL_SCANCODE_7, 0x08},
+    {SDL_SCANCODE_8, 0x09},            {SDL_SCANCODE_9, 0x0A},
+    {SDL_SCANCODE_0, 0x0B},            {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},       {SDL_SCANCODE_BACKSPACE, 0x0E},
+    {SDL_SCANCODE_TAB, 0x0F},          {SDL_SCANCODE_Q, 0x10},
+    {SDL_SCANCODE_W, 0x11},            {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},            {SDL_SCANCODE_T, 0x14},
+    {SDL_SCANCODE_Y, 0x15},            {SDL_SCANCODE_U, 0x16},
+    {SDL_SCANCODE_I, 0x17},            {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},            {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},
+    {SDL_SCANCODE_LCTRL, 0x1D},        {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},            {SDL_SCANCODE_D, 0x20},
+    {SDL_SCANCODE_F, 0x21},            {SDL_SCANCODE_G, 0x22},
+    {SDL_SCANCODE_H, 0x23},            {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},            {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_SEMICOLON, 0x27},    {SDL_SCANCODE_APOSTROPHE, 0x28},
+    {SDL_SCANCODE_GRAVE, 0x29},        {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},    {SDL_SCANCODE_Z, 0x2C},
+    {SDL_SCANCODE_X, 0x2D},            {SDL_SCANCODE_C, 0x2E},
+    {SDL_SCANCODE_V, 0x2F},            {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},            {SDL_SCANCODE_M, 0x32},
+    {SDL_SCANCODE_COMMA, 0x33},        {SDL_SCANCODE_PERIOD, 0x34},
+    {SDL_SCANCODE_SLASH, 0x35},        {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37},  {SDL_SCANCODE_LALT, 0x38},
+    {SDL_SCANCODE_SPACE, 0x39},        {SDL_SCANCODE_CAPSLOCK, 0x3A},
+    {SDL_SCANCODE_F1, 0x3B},           {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},           {SDL_SCANCODE_F4, 0x3E},
+    {SDL_SCANCODE_F5, 0x3F},           {SDL_SCANCODE_F6, 0x40},
+    {SDL_SCANCODE_F7, 0x41},           {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},           {SDL_SCANCODE_F10, 0x44},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47},         {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},         {SDL_SCANCODE_KP_MINUS, 0x4A},
+    {SDL_SCANCODE_KP_4, 0x4B},         {SDL_SCANCODE_KP_5, 0x4C},
+    {SDL_SCANCODE_KP_6, 0x4D},         {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},         {SDL_SCANCODE_KP_2, 0x50},
+    {SDL_SCANCODE_KP_3, 0x51},         {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, 0x53},    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},          {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_F13, 0x64},          {SDL_SCANCODE_F14, 0x65},
+    {SDL_SCANCODE_F15, 0x66},          {SDL_SCANCODE_INTERNATIONAL2, 0x70},
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73}, {SDL_SCANCODE_INTERNATIONAL4, 0x79},
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
+    {SDL_SCANCODE_KP_EQUALS, 0x8D},    {SDL_SCANCODE_AUDIOPREV, 0x90},
+    {SDL_SCANCODE_AUDIONEXT, 0x99},    {SDL_SCANCODE_KP_ENTER, 0x9C},
+    {SDL_SCANCODE_RCTRL, 0x9D},        {SDL_SCANCODE_MUTE, 0xA0},
+    {SDL_SCANCODE_AUDIOPLAY, 0xA2},    {SDL_SCANCODE_AUDIOSTOP, 0xA4},
+    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},   {SDL_SCANCODE_VOLUMEUP, 0xB0},
+    {SDL_SCANCODE_AC_HOME, 0xB2},      {SDL_SCANCODE_KP_COMMA, 0xB3},
+    {SDL_SCANCODE_KP_DIVIDE, 0xB5},    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+    {SDL_SCANCODE_RALT, 0xB8},         {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7},         {SDL_SCANCODE_UP, 0xC8},
+    {SDL_SCANCODE_PAGEUP, 0xC9},       {SDL_SCANCODE_LEFT, 0xCB},
+    {SDL_SCANCODE_RIGHT, 0xCD},        {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0},         {SDL_SCANCODE_PAGEDOWN, 0xD1},
+    {SDL_SCANCODE_INSERT, 0xD2},       {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_LGUI, 0xDB},         {SDL_SCANCODE_RGUI, 0xDC},
+    {SDL_SCANCODE_APPLICATION, 0xDD},  {SDL_SCANCODE_POWER, 0xDE},
+    {SDL_SCANCODE_SLEEP, 0xDF},        {SDL_SCANCODE_AC_SEARCH, 0xE5},
+    {SDL_SCANCODE_AC_BOOKMARKS, 0xE6}, {SDL_SCANCODE_AC_REFRESH, 0xE7},
+    {SDL_SCANCODE_AC_STOP, 0xE8},      {SDL_SCANCODE_AC_FORWARD, 0xE9},
+    {SDL_SCANCODE_AC_BACK, 0xEA},      {SDL_SCANCODE_COMPUTER, 0xEB},
+    {SDL_SCANCODE_MAIL, 0xEC},         {SDL_SCANCODE_MEDIASELECT, 0xED},
+};
+
+const std::array<uint8_t, SDL_NUM_SCANCODES>& scanCodeTable() {
+  static const std::array<uint8_t, SDL_NUM_SCANCODES> table = [] {
+    std::array<uint8_t, SDL_NUM_SCANCODES> t{};
+    for (const ScanCodePair& pair : kScanCodes) t[pair.sdl] = pair.code;
+    return t;
+  }();
+  return table;
+}
+
+int64_t nowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Only a flag here: the quit handler runs later from the event pump, on the
+// game thread.
+void onSignal(int) { signalArrived = 1; }
+
+void installSignalHandlers() {
+  struct sigaction action{};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+[[noreturn]] void failSetUp(const char* why, const char* detail) {
+  std::fprintf(stderr, "zorvex: %s%s%s\n", why, detail && *detail ? ": " : "", detail ? detail : "");
+  std::exit(1);
+}
+
+void toggleFullscreen() {
+  if (!window) return;
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, kScreenWidth, kScreenHeight);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+}
+
+void setControllerKey(ControllerSource source, int code, bool down) {
+  controllerKeys[source][code] = down;
+}
+
+void handleButton(uint8_t button, bool down) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: setControllerKey(kButtons, kKeyUp, down); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: setControllerKey(kButtons, kKeyDown, down); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: setControllerKey(kButtons, kKeyLeft, down); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: setControllerKey(kButtons, kKeyRight, down); break;
+    case SDL_CONTROLLER_BUTTON_A: setControllerKey(kButtons, kKeySpace, down); break;
+    case SDL_CONTROLLER_BUTTON_START:
+    case SDL_CONTROLLER_BUTTON_BACK: setControllerKey(kButtons, kKeyEscape, down); break;
+    default: break;
+  }
+}
+
+void handleAxis(uint8_t axis, int16_t value) {
+  constexpr int kDeadZone = 12000;  // of 32767
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    setControllerKey(kStick, kKeyLeft, value < -kDeadZone);
+    setControllerKey(kStick, kKeyRight, value > kDeadZone);
+  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    setControllerKey(kStick, kKeyUp, value < -kDeadZone);
+    setControllerKey(kStick, kKeyDown, value > kDeadZone);
+  }
+}
+
+void releaseAllKeys() {
+  std::fill(std::begin(keyboardKeys), std::end(keyboardKeys), false);
+  for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
+}
+
+}  // namespace
+
+void deviceSetUp() {
+  if (videoStarted) return;
+  // SIGINT and SIGTERM are ours: they reach the game's exit path as a request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  installSignalHandlers();
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  const bool driverNamed = wanted && *wanted;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    failSetUp("cannot open a display", SDL_GetError());
+  }
+  // Without a named driver SDL falls back to drivers that show nothing; a
+  // window there could never be seen or closed with a key.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driverNamed && driver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+       std::strcmp(driver, "evdev") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    failSetUp("no display found (no X11 or Wayland session; SDL_VIDEODRIVER names another driver)",
+              nullptr);
+  }
+  if (SDL_GetNumVideoDisplays() < 1) failSetUp("no display found", SDL_GetError());
+  // A controller is a bonus: without the subsystem the keyboard still works.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  videoStarted = true;
+  quitRequested = false;
+  releaseAllKeys();
+  lastFrameEndNs = 0;
+}
+
+void deviceShutDown() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  if (videoStarted) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  videoStarted = false;
+}
+
+bool deviceOpenDisplay(const char* title) {
+  if (!videoStarted) return false;
+  if (window) return true;
+  // Created at the desktop's size: a desktop-fullscreen window made at 800x600
+  // stays that small where no window manager enlarges it. The monitor's mode
+  // is never changed.
+  SDL_DisplayMode desktop{};
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    width = desktop.w;
+    height = desktop.h;
+  }
+  window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                            SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!window) return false;
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer) {
+    // The logical size keeps the aspect with black borders.
+    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+  }
+  if (!renderer || !texture) {
+    deviceShutDown();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_RaiseWindow(window);
+  return true;
+}
+
+void devicePresent(const uint16_t* pixels, int64_t minFrameNs) {
+  if (texture) {
+    SDL_UpdateTexture(texture, nullptr, pixels, kScreenWidth * 2);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+  // The cap holds even where the retrace is faster than the cap or ignored:
+  // sleep most of the rest, then wait out the last part precisely.
+  if (minFrameNs > 0 && lastFrameEndNs != 0) {
+    const int64_t due = lastFrameEndNs + minFrameNs;
+    for (int64_t now = nowNs(); now < due; now = nowNs()) {
+      const int64_t left = due - now;
+      if (left > 2000000) {
+        const timespec pause{0, static_cast<long>(left - 1500000)};
+        nanosleep(&pause, nullptr);
+      }
+    }
+  }
+  lastFrameEndNs = nowNs();
+}
+
+void devicePumpEvents() {
+  if (signalArrived) {
+    signalArrived = 0;
+    quitRequested = true;
+  }
+  if (!videoStarted) return;
+  const auto& table = scanCodeTable();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT: quitRequested = true; break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = event.type == SDL_KEYDOWN;
+        const SDL_Scancode scancode = event.key.keysym.scancode;
+        if (down && !event.key.repeat && (event.key.keysym.mod & KMOD_ALT) &&
+            (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+          toggleFullscreen();
+          break;  // the switch itself is no key press for the game
+        }
+        if (scancode >= 0 && scancode < SDL_NUM_SCANCODES && table[scancode] != 0) {
+          keyboardKeys[table[scancode]] = down;
+        }
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        // Keys let go while another window had the focus send no release.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
+        break;
+      case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        SDL_GameController* controller = SDL_GameControllerFromInstanceID(event.cdevice.which);
+        if (controller) SDL_GameControllerClose(controller);
+        for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        handleButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION: handleAxis(event.caxis.axis, event.caxis.value); break;
+      default: break;
+    }
+  }
+}
+
+void deviceKeyStates(bool* down) {
+  for (int code = 0; code < kKeyCount; ++code) {
+    down[code] = keyboardKeys[code] || controllerKeys[kButtons][code] || controllerKeys[kStick][code];
+  }
+}
+
+bool deviceTakeQuitRequest() {
+  if (signalArrived) {
+    signalArrived = 0;
+    quitRequested = true;
+  }
+  const bool requested = quitRequested;
+  quitRequested = false;
+  return requested;
+}
