@@ -164,40 +164,6 @@ void WriteLastLine() {
   FinishTrace();
 }
 
-// Random presses and releases of the six keys, for soak runs and benchmarks.
-// It keeps away from confirming EXIT, so that a run lasts as long as asked.
-class Bot {
- public:
-  explicit Bot(uint32_t seed) : generator_(seed) {}
-
-  void Step() {
-    for (int i = 0; i < 6; ++i) {
-      const int code = kKeyNames[i].code;
-      const bool atExit = activeScreen == Screen::Title && gameState.menuSelection == 5;
-      if (code == kKeySpace && atExit) {
-        Set(i, true);  // held space confirms nothing
-        continue;
-      }
-      if (Chance(down_[i] ? ReleaseChance(code) : PressChance(code))) Set(i, !down_[i]);
-    }
-  }
-
- private:
-  static double PressChance(int code) {
-    if (code == kKeyEscape) return 0.0005;
-    if (code == kKeySpace) return 0.2;
-    return 0.06;
-  }
-  static double ReleaseChance(int code) { return code == kKeySpace ? 0.05 : 0.1; }
-  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(generator_) < p; }
-  void Set(int i, bool down) {
-    down_[i] = down;
-    headlessSetKey(kKeyNames[i].code, down);
-  }
-  std::mt19937 generator_;
-  bool down_[6] = {};
-};
-
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -218,6 +184,35 @@ bool ReadFile(const std::string& path, std::string& text) {
 }
 
 }  // namespace
+
+// The bot keeps away from confirming EXIT, so that a run lasts as long as asked:
+// on the title screen with EXIT highlighted it holds the space bar.
+void Bot::Step() {
+  for (int i = 0; i < 6; ++i) {
+    const int code = kKeyNames[i].code;
+    const bool atExit = activeScreen == Screen::Title && gameState.menuSelection == 5;
+    if (code == kKeySpace && atExit) {
+      Set(i, true);  // held space confirms nothing
+      continue;
+    }
+    if (Chance(down_[i] ? ReleaseChance(code) : PressChance(code))) Set(i, !down_[i]);
+  }
+}
+
+double Bot::PressChance(int code) {
+  if (code == kKeyEscape) return 0.0005;
+  if (code == kKeySpace) return 0.2;
+  return 0.06;
+}
+
+double Bot::ReleaseChance(int code) { return code == kKeySpace ? 0.05 : 0.1; }
+
+bool Bot::Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(generator_) < p; }
+
+void Bot::Set(int i, bool down) {
+  down_[i] = down;
+  headlessSetKey(kKeyNames[i].code, down);
+}
 
 bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::string& error) {
   std::istringstream lines(text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,22 @@ struct RunnerOptions {
   std::string traceFile;
   bool botGiven = false;
   uint32_t botSeed = 0;
+};
+
+// Random presses and releases of the six keys, for soak runs and benchmarks.
+// Step sets the key states for the coming frame.
+class Bot {
+ public:
+  explicit Bot(uint32_t seed) : generator_(seed) {}
+  void Step();
+
+ private:
+  static double PressChance(int code);
+  static double ReleaseChance(int code);
+  bool Chance(double p);
+  void Set(int i, bool down);
+  std::mt19937 generator_;
+  bool down_[6] = {};
 };
 
 // Parses the command line; on an error fills `error` and returns false.
