@@ -1,0 +1,474 @@
+// The block encoder.
+//
+// 1. A match finder walks hash chains (3-byte hashes for matches of 3 bytes
+//    and more, exact 2-byte chains for the nearest 2-byte match) and keeps,
+//    for every position, the matches of growing length at the nearest
+//    distance that reaches each length.
+// 2. An optimal parser prices every token the stream offers (plain literal,
+//    zero byte, near copy, short match, repeat match, long match, raw run) in
+//    bits and finds the cheapest path through the input by dynamic
+//    programming, carrying the last match distance along each best path so
+//    that repeat matches are priced.
+// 3. The parse is run for a few stream settings (offset width, literal width
+//    and base) and the smallest block wins.
+#include "tools/zpack/block_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "pack/block_decoder.h"
+
+namespace {
+
+constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
+constexpr int kMaxChainSteps = 96;     // hash-chain positions tried per byte
+constexpr uint32_t kHashBits = 16;
+constexpr uint32_t kRawGroup = 256;
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+
+// Cost in bits of each token's fixed part.
+constexpr uint32_t kOneByteTokenBits = 7;    // zero byte, near copy
+constexpr uint32_t kShortMatchBits = 12;     // 000, 7 bits distance, 2 bits length
+constexpr uint32_t kRawGroupBits = 8 + 2048 + 1;  // 001 0000 1, 256 bytes, more-bit
+constexpr uint32_t kLiteralDetourBits = 9 + 9 + 17;  // switch to 8 bits, literal, back
+
+uint32_t gammaBits(uint64_t v) { return 2 * (std::bit_width(v) - 1); }
+
+uint32_t lengthBonus(uint64_t distance) {
+  return distance < 128 ? 4 : distance < 639 ? 0 : distance < 14335 ? 1 : distance < 65536 ? 2 : 3;
+}
+
+uint32_t longMatchBits(uint64_t distance, uint64_t length, uint32_t offsetBits) {
+  return 2 + gammaBits((distance >> offsetBits) + 3) + offsetBits +
+         gammaBits(length - lengthBonus(distance));
+}
+
+uint32_t repeatMatchBits(uint64_t length) { return 2 + 2 + gammaBits(length); }
+
+uint32_t hash3(const uint8_t* p) {
+  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                     static_cast<uint32_t>(p[2]) << 16;
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+// Length of the common run of a and b, at most limit bytes.
+uint32_t matchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+  uint32_t length = 0;
+  while (length + 8 <= limit) {
+    uint64_t x, y;
+    std::memcpy(&x, a + length, 8);
+    std::memcpy(&y, b + length, 8);
+    if (x != y) return length + static_cast<uint32_t>(std::countr_zero(x ^ y) / 8);
+    length += 8;
+  }
+  while (length < limit && a[length] == b[length]) ++length;
+  return length;
+}
+
+struct Match {
+  uint32_t length;
+  uint32_t distance;
+};
+
+// What the match finder learned about the input.
+struct MatchTable {
+  std::vector<uint32_t> first;   // matches of position i: [first[i], first[i + 1])
+  std::vector<Match> matches;    // by position, lengths growing
+  std::vector<uint8_t> nearDistance;  // nearest distance 1..14 with the same byte, or 0
+  std::vector<uint8_t> insideLongMatch;  // 1: covered by an earlier match of kNiceLength+
+};
+
+MatchTable findMatches(const uint8_t* data, uint32_t size) {
+  MatchTable table;
+  table.first.assign(size + 1, 0);
+  table.nearDistance.assign(size, 0);
+  table.insideLongMatch.assign(size, 0);
+  table.matches.reserve(size);
+  std::vector<uint32_t> head3(size_t{1} << kHashBits, kNoPosition);
+  std::vector<uint32_t> head2(65536, kNoPosition);
+  std::vector<uint32_t> previous3(size, kNoPosition);
+  std::vector<uint32_t> previous2(size, kNoPosition);
+
+  auto insert = [&](uint32_t i) {
+    if (i + 1 < size) {
+      const uint32_t key = data[i] | data[i + 1] << 8;
+      previous2[i] = head2[key];
+      head2[key] = i;
+    }
+    if (i + 2 < size) {
+      const uint32_t key = hash3(data + i);
+      previous3[i] = head3[key];
+      head3[key] = i;
+    }
+  };
+
+  uint32_t skipUntil = 0;
+  for (uint32_t i = 0; i < size; ++i) {
+    table.first[i] = static_cast<uint32_t>(table.matches.size());
+    for (uint32_t d = 1; d <= 14 && d <= i; ++d) {
+      if (data[i - d] == data[i]) {
+        table.nearDistance[i] = static_cast<uint8_t>(d);
+        break;
+      }
+    }
+    if (i < skipUntil) {
+      table.insideLongMatch[i] = 1;
+      insert(i);
+      continue;
+    }
+    const uint32_t limit = size - i;
+    uint32_t nearest2 = kNoPosition;
+    if (i + 1 < size) nearest2 = head2[data[i] | data[i + 1] << 8];
+    uint32_t best = 1;
+    const size_t before = table.matches.size();
+    if (i + 2 < size) {
+      uint32_t candidate = head3[hash3(data + i)];
+      for (int steps = 0; candidate != kNoPosition && steps < kMaxChainSteps; ++steps) {
+        const uint8_t* other = data + candidate;
+        if (other[best] == data[i + best]) {
+          const uint32_t length = matchLength(data + i, other, limit);
+          if (length > best) {
+            best = length;
+            table.matches.push_back({length, i - candidate});
+            if (length >= kNiceLength || length == limit) break;
+          }
+        }
+        candidate = previous3[candidate];
+      }
+    }
+    // The nearest 2-byte match pays where it is nearer than every longer one:
+    // as a short match up to 127 back, as a long match of 2 up to 638 back.
+    if (nearest2 != kNoPosition && i - nearest2 <= 638) {
+      const uint32_t distance = i - nearest2;
+      if (table.matches.size() == before || table.matches[before].distance > distance) {
+        table.matches.insert(table.matches.begin() + static_cast<std::ptrdiff_t>(before),
+                             {2, distance});
+        if (table.matches.size() > before + 1 && table.matches[before + 1].length <= 2) {
+          table.matches.erase(table.matches.begin() + static_cast<std::ptrdiff_t>(before) + 1);
+        }
+      }
+    }
+    insert(i);
+    if (best >= kNiceLength) skipUntil = i + best;
+  }
+  table.first[size] = static_cast<uint32_t>(table.matches.size());
+  return table;
+}
+
+// Stream settings one parse is made for.
+struct Settings {
+  uint32_t offsetBits = 8;
+  bool sevenBitLiterals = false;
+  uint8_t literalBase = 0;
+};
+
+enum TokenKind : uint8_t { kLiteral, kZeroByte, kNearCopy, kShortMatch, kRepeatMatch, kLongMatch, kRaw };
+
+struct Token {
+  TokenKind kind;
+  uint32_t length;
+  uint32_t distance;
+};
+
+bool literalFits(uint8_t byte, const Settings& settings) {
+  return !settings.sevenBitLiterals || static_cast<uint8_t>(byte - settings.literalBase) < 128;
+}
+
+uint32_t literalBits(uint8_t byte, const Settings& settings) {
+  if (!settings.sevenBitLiterals) return 9;
+  return literalFits(byte, settings) ? 8 : kLiteralDetourBits;
+}
+
+// The cheapest token sequence for the input under the given settings.
+std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& table,
+                         const Settings& settings) {
+  constexpr uint64_t kUnreached = std::numeric_limits<uint64_t>::max();
+  std::vector<uint64_t> cost(size + 1, kUnreached);
+  std::vector<Token> arrival(size + 1);
+  std::vector<uint32_t> lastOffset(size + 1, 1);
+  cost[0] = 0;
+
+  auto relax = [&](uint32_t from, uint32_t length, uint64_t bits, TokenKind kind,
+                   uint32_t distance, uint32_t newOffset) {
+    const uint64_t total = cost[from] + bits;
+    if (total < cost[from + length]) {
+      cost[from + length] = total;
+      arrival[from + length] = {kind, length, distance};
+      lastOffset[from + length] = newOffset;
+    }
+  };
+
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint32_t offset = lastOffset[i];
+    const uint8_t byte = data[i];
+    if (byte == 0) {
+      relax(i, 1, kOneByteTokenBits, kZeroByte, 0, offset);
+    } else if (table.nearDistance[i]) {
+      relax(i, 1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset);
+    } else {
+      relax(i, 1, literalBits(byte, settings), kLiteral, 0, offset);
+    }
+    if (i + kRawGroup <= size) relax(i, kRawGroup, kRawGroupBits, kRaw, 0, offset);
+    if (table.insideLongMatch[i]) continue;
+
+    uint32_t repeatLength = 0;
+    if (offset <= i) {
+      repeatLength = matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
+      for (uint32_t length = 2; length <= repeatLength; ++length) {
+        relax(i, length, repeatMatchBits(length), kRepeatMatch, offset, offset);
+      }
+    }
+    uint32_t shorter = 1;
+    for (uint32_t m = table.first[i]; m < table.first[i + 1]; ++m) {
+      const Match match = table.matches[m];
+      const uint32_t bonus = lengthBonus(match.distance);
+      // A very long match is only worth pricing at its full length.
+      const uint32_t from = match.length >= kNiceLength ? match.length : shorter + 1;
+      for (uint32_t length = std::max(from, 2u); length <= match.length; ++length) {
+        if (match.distance < 128 && length <= 5) {
+          relax(i, length, kShortMatchBits, kShortMatch, match.distance, match.distance);
+        } else if (length >= bonus + 2) {
+          relax(i, length, longMatchBits(match.distance, length, settings.offsetBits), kLongMatch,
+                match.distance, match.distance);
+        }
+      }
+      shorter = match.length;
+    }
+  }
+
+  std::vector<Token> tokens;
+  for (uint32_t position = size; position > 0; position -= arrival[position].length) {
+    tokens.push_back(arrival[position]);
+  }
+  std::reverse(tokens.begin(), tokens.end());
+  return tokens;
+}
+
+// Writes bits most significant first into 32-bit little-endian words.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+  void put(uint32_t value, uint32_t count) {
+    pending_ = pending_ << count | value;
+    pendingCount_ += count;
+    if (pendingCount_ >= 32) {
+      pendingCount_ -= 32;
+      word(static_cast<uint32_t>(pending_ >> pendingCount_));
+      pending_ &= (uint64_t{1} << pendingCount_) - 1;
+    }
+  }
+
+  void gamma(uint64_t v) {
+    for (int digit = std::bit_width(v) - 2; digit >= 0; --digit) {
+      put(static_cast<uint32_t>(v >> digit) & 1, 1);
+      put(digit > 0 ? 1 : 0, 1);
+    }
+  }
+
+  void flush() {
+    if (pendingCount_ > 0) word(static_cast<uint32_t>(pending_ << (32 - pendingCount_)));
+    pending_ = 0;
+    pendingCount_ = 0;
+  }
+
+ private:
+  void word(uint32_t w) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                              static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
+    out_.insert(out_.end(), bytes, bytes + 4);
+  }
+
+  std::vector<uint8_t>& out_;
+  uint64_t pending_ = 0;
+  uint32_t pendingCount_ = 0;
+};
+
+void putLiteralMode(BitWriter& writer, bool sevenBits, uint8_t base) {
+  writer.put(0b001, 3);
+  writer.put(0, 4);
+  writer.put(0, 1);
+  writer.put(sevenBits ? 0 : 1, 1);
+  if (sevenBits) writer.put(base, 8);
+}
+
+std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<Token>& tokens,
+                          const Settings& settings) {
+  std::vector<uint8_t> block = {0x5A, 0x51};
+  auto put32 = [&block](uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  put32(size);
+  put32(blockCheckValue(data, size));
+  BitWriter writer(block);
+
+  if (settings.offsetBits != 8) {
+    writer.put(0, 3 + 7);
+    if (settings.offsetBits <= 15) {
+      writer.put(1, 2);
+      writer.put(settings.offsetBits, 4);
+    } else {
+      writer.put(2, 2);
+      writer.put(settings.offsetBits, 5);
+    }
+  }
+
+  // Literal mode: the preferred one from the settings; a literal outside a
+  // 7-bit window takes a detour through 8-bit mode, which stays until enough
+  // literals that fit the window follow to pay for switching back.
+  enum { kNoMode, kEightBits, kSevenBits } mode = kNoMode;
+  auto fittingLiteralsAhead = [&](size_t t, uint32_t position) {
+    uint32_t count = 0;
+    for (size_t steps = 0; t < tokens.size() && steps < 64 && count <= 17; ++t, ++steps) {
+      if (tokens[t].kind == kLiteral) {
+        if (!literalFits(data[position], settings)) break;
+        ++count;
+      }
+      position += tokens[t].length;
+    }
+    return count;
+  };
+
+  uint32_t position = 0;
+  for (size_t t = 0; t < tokens.size(); ++t) {
+    const Token& token = tokens[t];
+    switch (token.kind) {
+      case kLiteral: {
+        const uint8_t byte = data[position];
+        if (!settings.sevenBitLiterals || !literalFits(byte, settings)) {
+          if (mode != kEightBits) {
+            putLiteralMode(writer, false, 0);
+            mode = kEightBits;
+          }
+        } else if (mode == kNoMode || (mode == kEightBits && fittingLiteralsAhead(t, position) > 17)) {
+          putLiteralMode(writer, true, settings.literalBase);
+          mode = kSevenBits;
+        }
+        writer.put(1, 1);
+        if (mode == kSevenBits) {
+          writer.put(static_cast<uint8_t>(byte - settings.literalBase), 7);
+        } else {
+          writer.put(byte, 8);
+        }
+        break;
+      }
+      case kZeroByte:
+        writer.put(0b001, 3);
+        writer.put(1, 4);
+        break;
+      case kNearCopy:
+        writer.put(0b001, 3);
+        writer.put(token.distance + 1, 4);
+        break;
+      case kShortMatch:
+        writer.put(0b000, 3);
+        writer.put(token.distance, 7);
+        writer.put(token.length - 2, 2);
+        break;
+      case kRepeatMatch:
+        writer.put(0b01, 2);
+        writer.gamma(2);
+        writer.gamma(token.length);
+        break;
+      case kLongMatch:
+        writer.put(0b01, 2);
+        writer.gamma((static_cast<uint64_t>(token.distance) >> settings.offsetBits) + 3);
+        writer.put(token.distance & ((1u << settings.offsetBits) - 1), settings.offsetBits);
+        writer.gamma(token.length - lengthBonus(token.distance));
+        break;
+      case kRaw: {
+        if (t == 0 || tokens[t - 1].kind != kRaw) {
+          writer.put(0b001, 3);
+          writer.put(0, 4);
+          writer.put(1, 1);
+        }
+        for (uint32_t k = 0; k < kRawGroup; ++k) writer.put(data[position + k], 8);
+        writer.put(t + 1 < tokens.size() && tokens[t + 1].kind == kRaw ? 1 : 0, 1);
+        break;
+      }
+    }
+    position += token.length;
+  }
+  writer.put(0, 3 + 7 + 2);  // end marker
+  writer.flush();
+  return block;
+}
+
+// The offset width that prices the parse's long matches lowest.
+uint32_t bestOffsetBits(const std::vector<Token>& tokens) {
+  uint64_t bestCost = std::numeric_limits<uint64_t>::max();
+  uint32_t best = 8;
+  for (uint32_t offsetBits = 1; offsetBits <= 24; ++offsetBits) {
+    uint64_t total = offsetBits == 8 ? 0 : offsetBits <= 15 ? 16 : 17;
+    for (const Token& token : tokens) {
+      if (token.kind == kLongMatch) total += longMatchBits(token.distance, token.length, offsetBits);
+    }
+    if (total < bestCost) {
+      bestCost = total;
+      best = offsetBits;
+    }
+  }
+  return best;
+}
+
+// The 7-bit literal window that holds most of the parse's plain literals,
+// and how many it holds.
+std::pair<uint8_t, uint64_t> bestLiteralBase(const uint8_t* data, const std::vector<Token>& tokens) {
+  std::array<uint64_t, 256> histogram{};
+  uint64_t position = 0;
+  for (const Token& token : tokens) {
+    if (token.kind == kLiteral) ++histogram[data[position]];
+    position += token.length;
+  }
+  uint64_t inWindow = 0;
+  for (int b = 0; b < 128; ++b) inWindow += histogram[b];
+  uint64_t bestCount = inWindow;
+  uint8_t bestBase = 0;
+  for (int base = 1; base < 256; ++base) {
+    inWindow += histogram[(base + 127) & 255];
+    inWindow -= histogram[base - 1];
+    if (inWindow > bestCount) {
+      bestCount = inWindow;
+      bestBase = static_cast<uint8_t>(base);
+    }
+  }
+  return {bestBase, bestCount};
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
+  const uint32_t n = static_cast<uint32_t>(size);
+  const MatchTable table = findMatches(data, n);
+
+  Settings settings;
+  std::vector<Token> tokens = parse(data, n, table, settings);
+  std::vector<uint8_t> best = emit(data, n, tokens, settings);
+
+  const uint32_t offsetBits = bestOffsetBits(tokens);
+  if (offsetBits != settings.offsetBits) {
+    Settings wider = settings;
+    wider.offsetBits = offsetBits;
+    std::vector<Token> candidate = parse(data, n, table, wider);
+    std::vector<uint8_t> block = emit(data, n, candidate, wider);
+    if (block.size() < best.size()) {
+      best.swap(block);
+      tokens.swap(candidate);
+      settings = wider;
+    }
+  }
+
+  const auto [base, fitting] = bestLiteralBase(data, tokens);
+  if (fitting > 32) {
+    Settings seven = settings;
+    seven.sevenBitLiterals = true;
+    seven.literalBase = base;
+    const std::vector<Token> candidate = parse(data, n, table, seven);
+    std::vector<uint8_t> block = emit(data, n, candidate, seven);
+    if (block.size() < best.size()) best.swap(block);
+  }
+  return best;
+}
