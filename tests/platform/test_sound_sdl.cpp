@@ -1,0 +1,125 @@
+// The SDL2 audio device: with no usable device every sound operation is safe
+// and the game runs silently; with one, the mixer's frames reach the output.
+// SDL's "disk" driver stands in for a sound card: it writes the raw stream
+// that a card would play into a file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/layers.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string ownName(const std::string& base) {
+  return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + base;
+}
+
+// A 16-bit mono WAV at 48000 Hz holding `values`.
+std::string writeWav(const std::string& base, const std::vector<int16_t>& values) {
+  std::vector<uint8_t> file;
+  auto put = [&file](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  const uint32_t dataBytes = static_cast<uint32_t>(values.size() * 2);
+  put(0x46464952, 4);  // "RIFF"
+  put(36 + dataBytes, 4);
+  put(0x45564157, 4);  // "WAVE"
+  put(0x20746d66, 4);  // "fmt "
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(48000, 4);
+  put(96000, 4);
+  put(2, 2);
+  put(16, 2);
+  put(0x61746164, 4);  // "data"
+  put(dataBytes, 4);
+  for (int16_t v : values) put(static_cast<uint16_t>(v), 2);
+  const std::string path = ownName(base);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) {
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+std::vector<int16_t> ramp() {
+  std::vector<int16_t> values;
+  for (int i = 1; i <= 300; ++i) values.push_back(static_cast<int16_t>(i * 97 - 15000));
+  return values;
+}
+
+int startedCount = 0;
+void countStart(int) {
+  ++startedCount;
+}
+
+TEST(SdlAudioDevice, WithoutADeviceEverySoundOperationIsSafe) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  setUpSoundEffects();
+  setSampleHook(countStart);
+  const std::string wav = writeWav("ramp.wav", ramp());
+  EXPECT_TRUE(loadSample(0, wav.c_str()));  // loading needs no device
+  setSampleRate(0, 22050);
+  setSampleVolume(0, 40);
+  startSample(0, true);
+  startSample(0, false);
+  EXPECT_EQ(startedCount, 2);  // still seen by the hook
+  EXPECT_TRUE(startMusicPlayer());
+  EXPECT_FALSE(loadTrackerModule(1, "no such module.mod"));
+  restartMusic(1);
+  setTrackerVolume(1, 100);
+  shutDownMusicPlayer();
+  shutDownSoundEffects();
+  setSampleHook(nullptr);
+}
+
+TEST(SdlAudioDevice, TheMixedSoundReachesTheOutput) {
+  const std::string output = ownName("output.raw");
+  std::filesystem::remove(output);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);  // milliseconds between buffers
+  setUpSoundEffects();
+  const std::vector<int16_t> values = ramp();
+  ASSERT_TRUE(loadSample(2, writeWav("ramp.wav", values).c_str()));
+  startSample(2, true);
+  // Wait (at most 20 s) until the device has written a good stretch after the
+  // sound was started.
+  const uintmax_t enough = 48000 * 4;
+  for (int i = 0; i < 2000; ++i) {
+    std::error_code error;
+    if (std::filesystem::file_size(output, error) > enough && !error) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  shutDownSoundEffects();
+
+  std::vector<int16_t> stream(std::filesystem::file_size(output) / 2);
+  FILE* f = std::fopen(output.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fread(stream.data(), 2, stream.size(), f), stream.size());
+  std::fclose(f);
+  // The ramp appears once, on both channels, frame for frame.
+  int found = 0;
+  for (size_t start = 0; start + 2 * values.size() <= stream.size(); start += 2) {
+    bool match = true;
+    for (size_t i = 0; i < values.size() && match; ++i) {
+      match = stream[start + 2 * i] == values[i] && stream[start + 2 * i + 1] == values[i];
+    }
+    found += match;
+  }
+  EXPECT_EQ(found, 1);
+}
+
+}  // namespace
