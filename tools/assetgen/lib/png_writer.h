@@ -1,0 +1,13 @@
+// PNG output for the pictures people look at (previews, contact sheets).
+#pragma once
+
+#include <string>
+
+#include "tools/assetgen/lib/image.h"
+
+namespace zorvex::assetgen {
+
+// Writes an 8-bit RGB PNG without time stamps, so equal images give equal files.
+bool writePng(const std::string& path, const Image& image, std::string* error);
+
+}  // namespace zorvex::assetgen
