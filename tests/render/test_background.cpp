@@ -62,7 +62,9 @@ TEST_F(BackgroundTest, StarsMoveThenWrapBeyondTheRightEdge) {
     SetStar(5, c.x, 250, c.speed);
     Frame();
     EXPECT_EQ(gameState.starX[5], c.xAfter) << "from " << c.x;
-    if (c.xAfter < kScreenWidth) EXPECT_EQ(At(c.xAfter, 250) == kGrey, c.shown) << "from " << c.x;
+    if (c.xAfter < kScreenWidth) {
+      EXPECT_EQ(At(c.xAfter, 250) == kGrey, c.shown) << "from " << c.x;
+    }
     EXPECT_EQ(gameState.starY[5], 250);
     EXPECT_EQ(gameState.starSpeed[5], c.speed);
   }

@@ -114,9 +114,9 @@ TEST_F(GlyphTextTest, AlphaBlendsOverWhatIsThere) {
   DrawGlyphText("A", 100, 0, 16, 16, 125);
   const uint16_t opaque = At(20, 5);
   const uint16_t half = At(120, 5);
-  EXPECT_EQ(opaque, Rgb565(60, 255, 0));
+  EXPECT_EQ(opaque, Rgb565(210, 255, 0));  // "A" is the sixth solid glyph
   // About half glyph, half background in every channel.
-  EXPECT_NEAR(half >> 11, (60 >> 3) * 125 / 255, 1);
+  EXPECT_NEAR(half >> 11, (210 >> 3) * 125 / 255, 1);
   EXPECT_NEAR((half >> 5) & 63, 63 * 125 / 255, 1);
   EXPECT_NEAR(half & 31, 31 * 130 / 255, 1);
 }
