@@ -33,7 +33,10 @@ void drawSpan(int64_t a, int64_t b, int64_t sa, int64_t sb, int64_t n, int64_t m
   }
   for (int64_t k = kFirst; k <= kLast; ++k) {
     const int64_t along = a + sa * k;
-    const int64_t across = n == 0 ? b : b + sb * ((2 * k * m + n) / (2 * n));
+    // 128 bits: with end points at the ends of the int range 2 * k * m needs 65.
+    const int64_t across =
+        n == 0 ? b
+               : b + sb * static_cast<int64_t>((static_cast<__int128>(2 * k) * m + n) / (2 * n));
     if constexpr (kSteep) {
       plot(across, along);
     } else {

@@ -70,7 +70,7 @@ inline uint16_t unspread(uint64_t s) {
 inline uint16_t blend565(uint16_t colour, uint16_t screen, uint32_t a256) {
   constexpr uint64_t kHalf = 128 | (uint64_t{128} << 16) | (uint64_t{128} << 32);
   const uint64_t mixed = spread(colour) * a256 + spread(screen) * (256 - a256) + kHalf;
-  return unspread((mixed >> 8) & 0x1F001F001Full);
+  return unspread((mixed >> 8) & 0x1F003F001Full);
 }
 
 // Bilinear sample around texel coordinates (u, v) (32.32, inside the image).
@@ -153,6 +153,10 @@ void drawRow(const Image& image, uint16_t* row, int first, int last, int64_t u, 
   }
 }
 
+int clampToInt(double value, int low, int high) {
+  return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+}
+
 // Narrows [tMin, tMax] to the t with 0 <= a + t * d < limit. False when empty.
 bool narrowSpan(double a, double d, double limit, double& tMin, double& tMax) {
   if (std::fabs(d) < 1e-12) return a >= 0 && a < limit;
@@ -177,10 +181,10 @@ void drawQuad(const Sprite3D& sprite, int x, int y, uint32_t a256) {
   // Bounding box of the four turned corners, clipped to the screen.
   const double extentX = std::fabs(cosine) * width / 2 + std::fabs(sine) * height / 2;
   const double extentY = std::fabs(sine) * width / 2 + std::fabs(cosine) * height / 2;
-  const int left = static_cast<int>(std::max(0.0, std::floor(centreX - extentX)));
-  const int right = static_cast<int>(std::min<double>(kScreenWidth, std::ceil(centreX + extentX)));
-  const int top = static_cast<int>(std::max(0.0, std::floor(centreY - extentY)));
-  const int bottom = static_cast<int>(std::min<double>(kScreenHeight, std::ceil(centreY + extentY)));
+  const int left = clampToInt(std::floor(centreX - extentX), 0, kScreenWidth);
+  const int right = clampToInt(std::ceil(centreX + extentX), 0, kScreenWidth);
+  const int top = clampToInt(std::floor(centreY - extentY), 0, kScreenHeight);
+  const int bottom = clampToInt(std::ceil(centreY + extentY), 0, kScreenHeight);
   if (left >= right || top >= bottom) return;
 
   // Screen offset (dx, dy) from the centre turns back to quad coordinates
@@ -204,8 +208,8 @@ void drawQuad(const Sprite3D& sprite, int x, int y, uint32_t a256) {
     double tMax = 1e18;
     if (!narrowSpan(u, duDx, image.width, tMin, tMax)) continue;
     if (!narrowSpan(v, dvDx, image.height, tMin, tMax)) continue;
-    const int first = static_cast<int>(std::max<double>(left, left + std::ceil(tMin) - 1));
-    const int last = static_cast<int>(std::min<double>(right, left + std::floor(tMax) + 2));
+    const int first = clampToInt(left + std::ceil(tMin) - 1, left, right);
+    const int last = clampToInt(left + std::floor(tMax) + 2, left, right);
     if (first >= last) continue;
     const double offset = first - left;
     const int64_t uFixed = std::llround((u + offset * duDx) * kFixedOne) + kTieBias;
