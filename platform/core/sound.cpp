@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/audio_device.h"
@@ -38,13 +40,48 @@ bool validSound(int n) {
   return n >= 0 && n < kMaxSounds;
 }
 
+// WAV files larger than this are refused (about 6 minutes of 16-bit stereo at
+// 44100 Hz): a sound effect is never that long.
+constexpr size_t kMaxWavBytes = 64u << 20;
+
+uint32_t readLittle32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void writeLittle32(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// SDL allocates whatever a chunk header claims before it reads the chunk, so
+// a few corrupt bytes could ask for gigabytes. Every length that reaches past
+// the end of the image is cut to what is really there: a truncated file then
+// plays the part it holds.
+void clampChunkLengths(std::vector<uint8_t>& wav) {
+  if (wav.size() < 12) return;
+  const size_t size = wav.size();
+  if (readLittle32(&wav[4]) > size - 8) writeLittle32(&wav[4], static_cast<uint32_t>(size - 8));
+  size_t offset = 12;
+  while (offset + 8 <= size) {
+    const size_t available = size - offset - 8;
+    size_t length = readLittle32(&wav[offset + 4]);
+    if (length > available) {
+      length = available;
+      writeLittle32(&wav[offset + 4], static_cast<uint32_t>(length));
+    }
+    offset += 8 + length + (length & 1);  // chunks are padded to even lengths
+  }
+}
+
 // Decodes a WAV image into 16-bit frames, mono or stereo (files with more
 // channels are mixed down to stereo by SDL). The file's own rate becomes the
 // playback frequency until setSampleRate changes it.
-bool decodeWav(SDL_RWops* source, Sample& sample) {
+bool decodeWav(std::vector<uint8_t> wav, Sample& sample) {
+  clampChunkLengths(wav);
   SDL_AudioSpec spec;
   Uint8* data = nullptr;
   Uint32 length = 0;
+  SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  if (source == nullptr) return false;
   if (SDL_LoadWAV_RW(source, 1, &spec, &data, &length) == nullptr) return false;
   const int channels = spec.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
@@ -72,18 +109,32 @@ bool decodeWav(SDL_RWops* source, Sample& sample) {
   return true;
 }
 
-bool installSample(int n, SDL_RWops* source) {
-  if (!validSound(n)) {
-    if (source != nullptr) SDL_RWclose(source);
-    return false;
-  }
+// An empty image (a missing or unreadable file) fails to decode.
+bool installSample(int n, std::vector<uint8_t> wav) {
   Sample decoded;
-  const bool ok = source != nullptr && decodeWav(source, decoded);
+  const bool ok = !wav.empty() && decodeWav(std::move(wav), decoded);
   // The old sample goes away even when the new one fails: the number then
   // names nothing, as for a sound that was never loaded.
   std::lock_guard<std::mutex> guard(mixerLock());
   std::swap(samples[n], decoded);
   return ok;
+}
+
+std::vector<uint8_t> readWholeFile(const char* fileName) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) return bytes;
+  uint8_t block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    if (bytes.size() + got > kMaxWavBytes) {
+      bytes.clear();
+      break;
+    }
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  std::fclose(file);
+  return bytes;
 }
 
 // Adds one voice. The step between output frames is rate / kMixRate sample
@@ -100,7 +151,7 @@ void mixVoice(Sample& s, int32_t* mix, int frames) {
         s.playing = false;
         return;
       }
-      s.position -= end;
+      s.position %= end;  // a step can be longer than a very short sound
     }
     const int index = static_cast<int>(s.position >> 32);
     // The frame after the last is the first again when looping; otherwise the
@@ -148,12 +199,14 @@ void setSampleHook(void (*hook)(int)) {
 
 bool loadSample(int n, const char* fileName) {
   if (!validSound(n) || fileName == nullptr) return false;
-  return installSample(n, SDL_RWFromFile(fileName, "rb"));
+  return installSample(n, readWholeFile(fileName));
 }
 
 bool loadSampleFromMemory(int n, const void* data, int size) {
   if (!validSound(n) || data == nullptr || size < 0) return false;
-  return installSample(n, SDL_RWFromConstMem(data, size));
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (static_cast<size_t>(size) > kMaxWavBytes) return installSample(n, {});
+  return installSample(n, std::vector<uint8_t>(bytes, bytes + size));
 }
 
 void setSampleRate(int n, int hz) {

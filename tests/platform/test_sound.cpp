@@ -195,6 +195,13 @@ TEST_F(SoundTest, OnceEndsButOtherwiseTheSoundRepeats) {
   for (int f = 0; f < 1000; ++f) ASSERT_EQ(out[2 * (f + 1000)], out[2 * f]) << "frame " << f;
   startSample(0, true);
   EXPECT_EQ(soundingLength(pull(2500)), 1000);
+
+  // A sound shorter than one step of the fastest playback still repeats.
+  ASSERT_TRUE(loadSample(1, writeWav("one.wav", 1, 16, 8000, {-1234}).c_str()));
+  setSampleRate(1, 90000);
+  startSample(1, false);
+  const std::vector<int16_t> held = pull(500);
+  EXPECT_EQ(held, std::vector<int16_t>(held.size(), -1234));
 }
 
 TEST_F(SoundTest, SoundsPlayingTogetherAddAndSaturate) {
