@@ -28,8 +28,8 @@ struct SpriteCut {
   int number;
   int x;
 };
-constexpr std::array<SpriteCut, 7> kSpriteCuts{{{1, 0}, {6, 33}, {10, 64}, {4, 96}, {7, 128},
-                                                 {8, 157}, {9, 190}}};
+constexpr std::array<SpriteCut, 7> kSpriteCuts{
+    {{1, 0}, {6, 33}, {10, 64}, {4, 96}, {7, 128}, {8, 157}, {9, 190}}};
 constexpr int kSpriteSize = 32;
 constexpr int kGlyphSize = 16;
 constexpr int kFirstGlyph = 48;
@@ -41,8 +41,16 @@ constexpr Rgb kLabel{200, 206, 230};
 
 // 3x5 digits for the labels, one row of three bits per entry, top row first.
 constexpr std::array<std::array<uint8_t, 5>, 10> kDigits{{
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 2, 2, 2},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
 }};
 
 void drawNumber(Image& out, int number, int centreX, int top, int scale) {
@@ -69,7 +77,8 @@ void drawNumber(Image& out, int number, int centreX, int top, int scale) {
 void drawChecker(Image& out, int x0, int y0, int w, int h) {
   for (int y = y0; y < y0 + h; ++y) {
     for (int x = x0; x < x0 + w; ++x) {
-      if (out.contains(x, y)) out.set(x, y, ((x - x0) / 8 + (y - y0) / 8) % 2 ? kChecker : kBackground);
+      if (out.contains(x, y))
+        out.set(x, y, ((x - x0) / 8 + (y - y0) / 8) % 2 ? kChecker : kBackground);
     }
   }
 }
@@ -128,7 +137,8 @@ int main(int argc, char** argv) {
     if (!readFileBytes(path, &bytes, &error)) return die(error);
     if (!decodeBmp24(bytes, image, &error)) return die(std::string(path) + ": " + error);
   }
-  if (sheet.width < 222 || sheet.height < kSpriteSize) return die("sprite sheet smaller than 222x32");
+  if (sheet.width < 222 || sheet.height < kSpriteSize)
+    return die("sprite sheet smaller than 222x32");
   if (font.width < kGlyphSize * kGlyphCount || font.height < kGlyphSize) {
     return die("font strip smaller than 688x16");
   }

@@ -155,11 +155,13 @@ int main(int argc, char** argv) {
       return die(where(d.line) + ": expected: gradient R G B R G B ... or outline R G B");
     }
   }
-  if (style.gradient.empty() || !haveOutline) return die(sourcePath + ": needs gradient and outline");
+  if (style.gradient.empty() || !haveOutline)
+    return die(sourcePath + ": needs gradient and outline");
   for (const Rgb& c : style.gradient) {
     if (isTransparent565(c)) return die(sourcePath + ": a gradient colour would be see-through");
   }
-  if (isTransparent565(style.outline)) return die(sourcePath + ": the outline would be see-through");
+  if (isTransparent565(style.outline))
+    return die(sourcePath + ": the outline would be see-through");
 
   Image strip(kCell * kGlyphCount, kCell);
   std::array<const ArtBlock*, kGlyphCount> seen{};
@@ -187,7 +189,8 @@ int main(int argc, char** argv) {
     strip.paste(cell, (code - kFirstCode) * kCell, 0);
   }
   for (int i = 0; i < kGlyphCount; ++i) {
-    if (!seen[i]) return die(sourcePath + ": no glyph for '" + std::string(1, char(kFirstCode + i)) + "'");
+    if (!seen[i])
+      return die(sourcePath + ": no glyph for '" + std::string(1, char(kFirstCode + i)) + "'");
   }
   if (!writeFileBytes(argv[2], encodeBmp24(strip), &error)) return die(error);
   return 0;

@@ -42,12 +42,11 @@ int main(int argc, char** argv) {
 
   int sheetWidth = 0, sheetHeight = 0;
   for (const Directive& d : source.directives) {
-    if (d.words[0] == "sheet" && d.words.size() == 3 && parseInt(d.words[1], 1, 4096, &sheetWidth) &&
-        parseInt(d.words[2], 1, 4096, &sheetHeight)) {
+    if (d.words[0] == "sheet" && d.words.size() == 3 &&
+        parseInt(d.words[1], 1, 4096, &sheetWidth) && parseInt(d.words[2], 1, 4096, &sheetHeight)) {
       continue;
     }
-    return die(sourcePath + ": line " + std::to_string(d.line) +
-               ": expected: sheet WIDTH HEIGHT");
+    return die(sourcePath + ": line " + std::to_string(d.line) + ": expected: sheet WIDTH HEIGHT");
   }
   if (sheetWidth == 0) return die(sourcePath + ": no sheet size given");
 
@@ -72,8 +71,8 @@ int main(int argc, char** argv) {
         const int sx = p.x + x, sy = p.y + y;
         for (const Placed& other : placed) {
           if (&other != &p && other.covers(sx, sy)) {
-            return die(sourcePath + ": image " + p.block->name + " colours (" +
-                       std::to_string(x) + ", " + std::to_string(y) + "), which lies in the cut of " +
+            return die(sourcePath + ": image " + p.block->name + " colours (" + std::to_string(x) +
+                       ", " + std::to_string(y) + "), which lies in the cut of " +
                        other.block->name + "; leave it black");
           }
         }

@@ -21,11 +21,13 @@ uint32_t get16(const std::vector<uint8_t>& in, size_t at) {
 }
 
 uint32_t get32(const std::vector<uint8_t>& in, size_t at) {
-  return in[at] | static_cast<uint32_t>(in[at + 1]) << 8 |
-         static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
+  return in[at] | static_cast<uint32_t>(in[at + 1]) << 8 | static_cast<uint32_t>(in[at + 2]) << 16 |
+         static_cast<uint32_t>(in[at + 3]) << 24;
 }
 
-size_t rowStride(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
+size_t rowStride(int width) {
+  return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+}
 
 }  // namespace
 

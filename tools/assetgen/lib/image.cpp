@@ -52,7 +52,8 @@ bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
     *error = path + ": cannot open for writing";
     return false;
   }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     *error = path + ": write failed";

@@ -16,7 +16,9 @@ struct Rgb {
 };
 
 // A colour the game treats as see-through: it becomes 0 in 5-6-5.
-inline bool isTransparent565(Rgb c) { return c.r < 8 && c.g < 4 && c.b < 8; }
+inline bool isTransparent565(Rgb c) {
+  return c.r < 8 && c.g < 4 && c.b < 8;
+}
 
 // Row-major, top row first, three bytes (r, g, b) per pixel.
 struct Image {
