@@ -257,6 +257,23 @@ TEST_F(SoundTest, LoadsEightAndSixteenBitMonoAndStereo) {
   }
 }
 
+// A data chunk that claims far more than the file holds (a file cut short, or
+// a corrupt length) plays the frames that are there, without asking for the
+// claimed gigabytes first.
+TEST_F(SoundTest, AFileCutShortPlaysWhatItHolds) {
+  const std::string path = writeWav("cut.wav", 1, 16, 48000, {100, 200, 300, 400, 500});
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  const uint8_t claimed[4] = {0x00, 0x00, 0x00, 0xF0};  // data length 0xF0000000
+  std::fseek(f, 40, SEEK_SET);
+  std::fwrite(claimed, 1, 4, f);
+  std::fclose(f);
+  ASSERT_TRUE(loadSample(0, path.c_str()));
+  startSample(0, true);
+  EXPECT_EQ(pull(6),
+            (std::vector<int16_t>{100, 100, 200, 200, 300, 300, 400, 400, 500, 500, 0, 0}));
+}
+
 TEST_F(SoundTest, BadNumbersMissingFilesAndFailedLoadsAreHarmless) {
   const std::string junk = ownName("junk.wav");
   FILE* f = std::fopen(junk.c_str(), "wb");
