@@ -48,6 +48,7 @@ bool ParseSoundParams(const std::string& text, SoundParams& params, std::string&
       {"noise_level", &params.noiseLevel, 0, 10},
       {"noise_smooth", &params.noiseSmooth, 0.001, 1},
       {"noise_decay", &params.noiseDecay, 1, 1e6},
+      {"smooth", &params.smooth, 0.001, 1},
       {"attack", &params.attack, 0, 10000},
       {"release", &params.release, 0, 10000},
       {"peak", &params.peak, 0.01, 1},
@@ -99,6 +100,7 @@ std::vector<int16_t> SynthesiseSound(const SoundParams& p) {
   uint32_t random = p.seed;
   double tonePhase = 0;
   double noise = 0;
+  double low1 = 0, low2 = 0;
   const double sweep = std::log(p.toneEnd / p.toneStart);
   for (int i = 0; i < p.frames; ++i) {
     const double t = static_cast<double>(i) / p.frames;
@@ -117,6 +119,9 @@ std::vector<int16_t> SynthesiseSound(const SoundParams& p) {
     double value = p.toneLevel * tone * std::exp(-i / p.toneDecay) +
                    p.ringLevel * ring * std::exp(-i / p.ringDecay) +
                    p.noiseLevel * noise * std::exp(-i / p.noiseDecay);
+    low1 += p.smooth * (value - low1);
+    low2 += p.smooth * (low1 - low2);
+    value = low2;
     if (i < p.attack) value *= i / p.attack;
     const int fromEnd = p.frames - 1 - i;
     if (fromEnd < p.release) value *= fromEnd / p.release;

@@ -25,6 +25,8 @@ struct SoundParams {
   double noiseLevel = 0.4;
   double noiseSmooth = 0.5;  // one-pole low-pass coefficient (1 = unfiltered)
   double noiseDecay = 500;
+  double smooth = 1;     // final two-pole low-pass coefficient (1 = none): tames
+                         // the top end that the fast rates would fold back
   double attack = 4;     // linear fade-in, frames
   double release = 100;  // linear fade-out over the last frames
   double peak = 0.9;     // loudest sample as a fraction of full scale
