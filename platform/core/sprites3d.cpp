@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "platform/core/screen.h"
 #include "platform/layers.h"
@@ -23,6 +25,7 @@ struct Sprite3D {
   int width = 0;
   int height = 0;
   int degrees = 0;  // 0..359
+  std::vector<uint64_t> filterTexels;  // see framedTexels
 };
 
 std::array<Sprite3D, kMaxSprites> sprites3D;
@@ -53,6 +56,12 @@ struct TurnTable {
 const TurnTable turns;
 
 constexpr double kFixedOne = 4294967296.0;  // 1 << 32
+
+// A position in texels to 32.32 fixed point, rounded to nearest.
+inline int64_t toFixed(double texels) {
+  const double scaled = texels * kFixedOne;
+  return static_cast<int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
+}
 // Ties between texels go to the higher one, as exact arithmetic would have
 // them; the bias is far above the error of the fixed-point steps.
 constexpr int64_t kTieBias = int64_t{1} << 12;
@@ -73,65 +82,88 @@ inline uint16_t blend565(uint16_t colour, uint16_t screen, uint32_t a256) {
   return unspread((mixed >> 8) & 0x1F003F001Full);
 }
 
+// Texels prepared for filtering: each 5-6-5 texel with its channels spread
+// to blue at bit 0, green at bit 21, red at bit 43, so that two 8-bit lerps
+// (weights up to 65536 in all) fit each channel in its field; the image is
+// framed by a copy of its edge texels so that no sample needs a clamp.
+constexpr int kGreenShift = 21;
+constexpr int kRedShift = 43;
+
+inline uint64_t spreadForFilter(uint16_t p) {
+  return (p & 0x1Fu) | (uint64_t{(p >> 5) & 0x3Fu} << kGreenShift) |
+         (static_cast<uint64_t>(p >> 11) << kRedShift);
+}
+
+std::vector<uint64_t> framedTexels(const Image& image) {
+  const int w = image.width;
+  const int h = image.height;
+  std::vector<uint64_t> framed(static_cast<size_t>(w + 2) * (h + 2));
+  for (int y = -1; y <= h; ++y) {
+    for (int x = -1; x <= w; ++x) {
+      const uint16_t p = image.pixels[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)];
+      framed[static_cast<size_t>(y + 1) * (w + 2) + (x + 1)] = spreadForFilter(p);
+    }
+  }
+  return framed;
+}
+
 // Bilinear sample around texel coordinates (u, v) (32.32, inside the image).
 // Black texels are left out and the weights of the others renormalised, so
 // the colour key never darkens an edge. Returns 0 when the texel under the
 // sample point is black: such a pixel is not drawn.
-inline uint16_t sampleBilinear(const Image& image, int64_t u, int64_t v) {
-  const int w = image.width;
-  const int h = image.height;
-  const uint16_t* tex = image.pixels.data();
-  const uint16_t under = tex[(v >> 32) * w + (u >> 32)];
-  if (under == 0) return 0;
-  // Texel centres lie at half-texel positions.
+[[gnu::always_inline]] inline uint16_t sampleBilinear(const Sprite3D& sprite, int64_t u,
+                                                      int64_t v) {
+  const int w = sprite.image.width;
+  // Texel centres lie at half-texel positions; (i0, j0) is -1 at the least.
   const int64_t su = u - (int64_t{1} << 31);
   const int64_t sv = v - (int64_t{1} << 31);
-  const uint32_t fx = static_cast<uint32_t>(static_cast<uint64_t>(su) >> 24) & 255;
-  const uint32_t fy = static_cast<uint32_t>(static_cast<uint64_t>(sv) >> 24) & 255;
+  const uint64_t fx = (static_cast<uint64_t>(su) >> 24) & 255;
+  const uint64_t fy = (static_cast<uint64_t>(sv) >> 24) & 255;
   const int64_t i0 = su >> 32;
   const int64_t j0 = sv >> 32;
-  const int x0 = static_cast<int>(std::clamp<int64_t>(i0, 0, w - 1));
-  const int x1 = static_cast<int>(std::clamp<int64_t>(i0 + 1, 0, w - 1));
-  const int y0 = static_cast<int>(std::clamp<int64_t>(j0, 0, h - 1));
-  const int y1 = static_cast<int>(std::clamp<int64_t>(j0 + 1, 0, h - 1));
-  const uint16_t t[4] = {tex[y0 * w + x0], tex[y0 * w + x1], tex[y1 * w + x0], tex[y1 * w + x1]};
-  uint32_t weight[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+  const uint64_t* p = &sprite.filterTexels[(j0 + 1) * (w + 2) + (i0 + 1)];
+  const uint64_t t[4] = {p[0], p[1], p[w + 2], p[w + 3]};
+  // The texel under (u, v) is the right one of a pair when the sample lies in
+  // the right half of the left texel's span, and likewise downwards.
+  const uint64_t underSpread = t[(fx >> 7) + 2 * (fy >> 7)];
+  if (underSpread == 0) return 0;
+  // Kept when the filtered colour rounds to black, which must not vanish.
+  const auto under = [&] { return sprite.image.pixels[(v >> 32) * w + (u >> 32)]; };
   if ((t[0] != 0) & (t[1] != 0) & (t[2] != 0) & (t[3] != 0)) {
-    // Weights sum to 65536: red and blue in one 64-bit sum, green in another.
-    uint64_t redBlue = 0;
-    uint64_t green = 0;
-    for (int k = 0; k < 4; ++k) {
-      redBlue += ((t[k] & 0x001Fu) | (uint64_t{t[k] & 0xF800u} << 21)) * weight[k];
-      green += uint64_t{(t[k] >> 5) & 0x3Fu} * weight[k];
-    }
-    redBlue += 32768 | (uint64_t{32768} << 32);
-    green += 32768;
-    const uint32_t blue = static_cast<uint32_t>(redBlue >> 16) & 0x1F;
-    const uint32_t red = static_cast<uint32_t>(redBlue >> 48) & 0x1F;
-    const uint16_t colour = static_cast<uint16_t>((red << 11) | ((green >> 16) << 5) | blue);
-    return colour != 0 ? colour : under;  // a rounding to black must not vanish
+    const uint64_t upper = t[0] * (256 - fx) + t[1] * fx;
+    const uint64_t lower = t[2] * (256 - fx) + t[3] * fx;
+    constexpr uint64_t kHalf =
+        32768 | (uint64_t{32768} << kGreenShift) | (uint64_t{32768} << kRedShift);
+    const uint64_t sum = upper * (256 - fy) + lower * fy + kHalf;
+    const uint16_t colour =
+        static_cast<uint16_t>(((sum >> (kRedShift + 16)) << 11) |
+                              (((sum >> (kGreenShift + 16)) & 0x3F) << 5) | ((sum >> 16) & 0x1F));
+    return colour != 0 ? colour : under();
   }
-  uint32_t total = 0;
-  uint32_t sum[3] = {0, 0, 0};
+  const uint64_t weight[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+  uint64_t total = 0;
+  uint64_t red = 0;
+  uint64_t green = 0;
+  uint64_t blue = 0;
   for (int k = 0; k < 4; ++k) {
     if (t[k] == 0) continue;
     total += weight[k];
-    sum[0] += (t[k] >> 11) * weight[k];
-    sum[1] += ((t[k] >> 5) & 0x3F) * weight[k];
-    sum[2] += (t[k] & 0x1F) * weight[k];
+    red += (t[k] >> kRedShift) * weight[k];
+    green += ((t[k] >> kGreenShift) & 0x3F) * weight[k];
+    blue += (t[k] & 0x1F) * weight[k];
   }
-  const uint32_t red = (sum[0] + total / 2) / total;
-  const uint32_t green = (sum[1] + total / 2) / total;
-  const uint32_t blue = (sum[2] + total / 2) / total;
-  const uint16_t colour = static_cast<uint16_t>((red << 11) | (green << 5) | blue);
-  return colour != 0 ? colour : under;  // a rounding to black must not vanish
+  const uint16_t colour = static_cast<uint16_t>((((red + total / 2) / total) << 11) |
+                                                (((green + total / 2) / total) << 5) |
+                                                ((blue + total / 2) / total));
+  return colour != 0 ? colour : under();
 }
 
 // One row of the quad: pixels row[first..last), texel coordinates (u, v)
 // at the first pixel, stepped by (du, dv).
 template <bool kBilinear, bool kOpaque>
-void drawRow(const Image& image, uint16_t* row, int first, int last, int64_t u, int64_t v,
+void drawRow(const Sprite3D& sprite, uint16_t* row, int first, int last, int64_t u, int64_t v,
              int64_t du, int64_t dv, uint32_t a256) {
+  const Image& image = sprite.image;
   const uint64_t uLimit = static_cast<uint64_t>(image.width) << 32;
   const uint64_t vLimit = static_cast<uint64_t>(image.height) << 32;
   const uint16_t* tex = image.pixels.data();
@@ -140,7 +172,7 @@ void drawRow(const Image& image, uint16_t* row, int first, int last, int64_t u, 
     if (static_cast<uint64_t>(u) >= uLimit || static_cast<uint64_t>(v) >= vLimit) continue;
     uint16_t colour;
     if constexpr (kBilinear) {
-      colour = sampleBilinear(image, u, v);
+      colour = sampleBilinear(sprite, u, v);
     } else {
       colour = tex[(v >> 32) * w + (u >> 32)];
     }
@@ -153,15 +185,70 @@ void drawRow(const Image& image, uint16_t* row, int first, int last, int64_t u, 
   }
 }
 
+// Four 16-bit lanes: 0xFFFF in each lane of p that is not 0, else 0.
+inline uint64_t nonZeroLanes(uint64_t p) {
+  constexpr uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull;
+  constexpr uint64_t kHigh = 0x8000800080008000ull;
+  const uint64_t high = (((p & kLow15) + kLow15) | p) & kHigh;
+  return (high >> 15) * 0xFFFF;
+}
+
+// A row of an upright quad at the image's own size: texels copied where they
+// are not black, four at a time.
+void copyKeyedRow(const uint16_t* from, uint16_t* to, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint64_t source;
+    uint64_t target;
+    std::memcpy(&source, from + i, 8);
+    std::memcpy(&target, to + i, 8);
+    const uint64_t keep = nonZeroLanes(source);
+    target = (source & keep) | (target & ~keep);
+    std::memcpy(to + i, &target, 8);
+  }
+  for (; i < count; ++i) {
+    if (from[i] != 0) to[i] = from[i];
+  }
+}
+
 int clampToInt(double value, int low, int high) {
   return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
 }
 
-// Narrows [tMin, tMax] to the t with 0 <= a + t * d < limit. False when empty.
-bool narrowSpan(double a, double d, double limit, double& tMin, double& tMax) {
-  if (std::fabs(d) < 1e-12) return a >= 0 && a < limit;
-  double t0 = -a / d;
-  double t1 = (limit - a) / d;
+// An unturned quad: its pixels are exactly columns x..x+width-1 and rows
+// y..y+height-1, and each row reads one texel row (or two, filtered).
+template <bool kBilinear, bool kOpaque>
+void drawUpright(const Sprite3D& sprite, int x, int y, uint32_t a256) {
+  const Image& image = sprite.image;
+  const int64_t left = std::max<int64_t>(x, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + sprite.width, kScreenWidth);
+  const int64_t top = std::max<int64_t>(y, 0);
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + sprite.height, kScreenHeight);
+  if (left >= right || top >= bottom) return;
+  const double scaleU = static_cast<double>(image.width) / sprite.width;
+  const double scaleV = static_cast<double>(image.height) / sprite.height;
+  uint16_t* screen = backBuffer();
+  const int count = static_cast<int>(right - left);
+  const bool ownSize = !kBilinear && sprite.width == image.width && sprite.height == image.height;
+  const int64_t du = toFixed(scaleU);
+  const int64_t u = toFixed((left - x + 0.5) * scaleU) + kTieBias;
+  for (int64_t py = top; py < bottom; ++py) {
+    uint16_t* row = screen + py * kScreenWidth + left;
+    if (ownSize && kOpaque) {
+      copyKeyedRow(&image.pixels[(py - y) * image.width + (left - x)], row, count);
+      continue;
+    }
+    const int64_t v = toFixed((py - y + 0.5) * scaleV) + kTieBias;
+    drawRow<kBilinear, kOpaque>(sprite, row, 0, count, u, v, du, 0, a256);
+  }
+}
+
+// Narrows [tMin, tMax] to the t with 0 <= a + t * d < limit, given
+// inverse = 1 / d (0 when d is 0). False when empty.
+bool narrowSpan(double a, double inverse, double limit, double& tMin, double& tMax) {
+  if (inverse == 0) return a >= 0 && a < limit;
+  double t0 = -a * inverse;
+  double t1 = (limit - a) * inverse;
   if (t0 > t1) std::swap(t0, t1);
   tMin = std::max(tMin, t0);
   tMax = std::min(tMax, t1);
@@ -170,6 +257,10 @@ bool narrowSpan(double a, double d, double limit, double& tMin, double& tMax) {
 
 template <bool kBilinear, bool kOpaque>
 void drawQuad(const Sprite3D& sprite, int x, int y, uint32_t a256) {
+  if (sprite.degrees == 0 && sprite.width < (1 << 20) && sprite.height < (1 << 20)) {
+    drawUpright<kBilinear, kOpaque>(sprite, x, y, a256);
+    return;
+  }
   const Image& image = sprite.image;
   const double width = sprite.width;
   const double height = sprite.height;
@@ -193,28 +284,30 @@ void drawQuad(const Sprite3D& sprite, int x, int y, uint32_t a256) {
   const double scaleV = image.height / height;
   const double duDx = cosine * scaleU;
   const double dvDx = -sine * scaleV;
-  const int64_t du = std::llround(duDx * kFixedOne);
-  const int64_t dv = std::llround(dvDx * kFixedOne);
+  const double inverseU = std::fabs(duDx) < 1e-12 ? 0 : 1 / duDx;
+  const double inverseV = std::fabs(dvDx) < 1e-12 ? 0 : 1 / dvDx;
+  const int64_t du = toFixed(duDx);
+  const int64_t dv = toFixed(dvDx);
   uint16_t* screen = backBuffer();
 
+  const double dx = left + 0.5 - centreX;
   for (int py = top; py < bottom; ++py) {
     const double dy = py + 0.5 - centreY;
-    const double dx = left + 0.5 - centreX;
     const double u = (dx * cosine + dy * sine + width / 2) * scaleU;
     const double v = (-dx * sine + dy * cosine + height / 2) * scaleV;
     // The pixels of this row that can be inside, widened by one on each side
     // (the per-pixel test decides exactly).
     double tMin = -1e18;
     double tMax = 1e18;
-    if (!narrowSpan(u, duDx, image.width, tMin, tMax)) continue;
-    if (!narrowSpan(v, dvDx, image.height, tMin, tMax)) continue;
+    if (!narrowSpan(u, inverseU, image.width, tMin, tMax)) continue;
+    if (!narrowSpan(v, inverseV, image.height, tMin, tMax)) continue;
     const int first = clampToInt(left + std::ceil(tMin) - 1, left, right);
     const int last = clampToInt(left + std::floor(tMax) + 2, left, right);
     if (first >= last) continue;
     const double offset = first - left;
-    const int64_t uFixed = std::llround((u + offset * duDx) * kFixedOne) + kTieBias;
-    const int64_t vFixed = std::llround((v + offset * dvDx) * kFixedOne) + kTieBias;
-    drawRow<kBilinear, kOpaque>(image, screen + py * kScreenWidth, first, last, uFixed, vFixed, du,
+    const int64_t uFixed = toFixed(u + offset * duDx) + kTieBias;
+    const int64_t vFixed = toFixed(v + offset * dvDx) + kTieBias;
+    drawRow<kBilinear, kOpaque>(sprite, screen + py * kScreenWidth, first, last, uFixed, vFixed, du,
                                 dv, a256);
   }
 }
@@ -236,6 +329,7 @@ bool sprite3DFromSprite(int n3d, int nSprite) {
   if (!image) return false;
   Sprite3D& sprite = sprites3D[n3d];
   sprite.image = *image;
+  sprite.filterTexels = framedTexels(*image);
   sprite.width = image->width;
   sprite.height = image->height;
   sprite.degrees = 0;
