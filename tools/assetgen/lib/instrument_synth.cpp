@@ -23,8 +23,9 @@ const Settings kLoopDefaults = {
 // Drums are rendered for one playback rate: the rate of the note they are
 // written with (16574 for C in octave 3). Times in seconds, pitches in Hz.
 const Settings kKickDefaults = {
-    {"rate", 16574}, {"length", 0.3}, {"start", 160}, {"end", 45}, {"bend", 0.04},
-    {"decay", 0.12}, {"click", 0.3},  {"drive", 1.5}, {"peak", 1}, {"volume", 64},
+    {"rate", 16574}, {"length", 0.3},      {"start", 160}, {"end", 45}, {"bend", 0.04},
+    {"decay", 0.12}, {"click", 0.3},       {"drive", 1.5}, {"peak", 1}, {"volume", 64},
+    {"crash", 0},    {"crash_decay", 0.4}, {"seed", 5},
 };
 const Settings kSnareDefaults = {
     {"rate", 16574},      {"length", 0.22},   {"tone", 190},         {"tone_level", 0.6},
@@ -90,13 +91,21 @@ std::vector<double> Kick(const Settings& s) {
   const int length = static_cast<int>(s.at("length") * rate);
   std::vector<double> out(length);
   double phase = 0;
+  uint32_t random = static_cast<uint32_t>(s.at("seed"));
+  double previous = 0;
   for (int i = 0; i < length; ++i) {
     const double t = i / rate;
     const double freq = s.at("end") + (s.at("start") - s.at("end")) * std::exp(-t / s.at("bend"));
     phase += freq / rate;
     double v = std::sin(kTwoPi * phase) * std::exp(-t / s.at("decay"));
     v += s.at("click") * std::exp(-t / 0.003) * std::sin(kTwoPi * 1200 * t);
-    out[i] = std::tanh(s.at("drive") * v);
+    v = std::tanh(s.at("drive") * v);
+    // An optional cymbal crash on top, for the first beat of a section: the
+    // drums share one channel, so kick and crash come as one sample.
+    const double white = WhiteNoise(random);
+    v += s.at("crash") * (white - previous) * std::exp(-t / s.at("crash_decay"));
+    previous = white;
+    out[i] = v;
   }
   return out;
 }
