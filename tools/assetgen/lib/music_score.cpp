@@ -1,5 +1,6 @@
 #include "tools/assetgen/lib/music_score.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <sstream>
