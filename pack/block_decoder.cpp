@@ -126,17 +126,33 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
   };
 
   for (;;) {
-    uint32_t bit;
-    ZQ_TAKE(1, bit);
-    if (bit) {  // 1: plain literal
+    // Keep at least 32 bits at hand while the stream lasts, so that the token
+    // prefix (up to 3 bits) and most fields are taken without a load. Every
+    // token is at least 3 bits long: fewer left with no word to load is a
+    // stream without its end marker.
+    if (count < 32) {
+      if (wordBytesLeft >= 4) {
+        bits |= static_cast<uint64_t>(load32(stream)) << (32 - count);
+        stream += 4;
+        wordBytesLeft -= 4;
+        count += 32;
+      } else if (count < 3) {
+        ZQ_FAIL();
+      }
+    }
+    const uint32_t prefix = static_cast<uint32_t>(bits >> 61);
+    if (prefix >= 4) {  // 1: plain literal
       uint32_t value;
+      bits <<= 1;
+      count -= 1;
       if (literalWidth == 0 || out == limit) ZQ_FAIL();
       ZQ_TAKE(literalWidth, value);
       *out++ = static_cast<uint8_t>(value + literalBase);
       continue;
     }
-    ZQ_TAKE(1, bit);
-    if (bit) {  // 01: repeat match or long match
+    if (prefix >= 2) {  // 01: repeat match or long match
+      bits <<= 2;
+      count -= 2;
       uint32_t high;
       ZQ_GAMMA(high);
       if (high == 2) {
@@ -159,8 +175,9 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
       if (!copyMatch(distance, static_cast<uint64_t>(coded) + bonus)) ZQ_FAIL();
       continue;
     }
-    ZQ_TAKE(1, bit);
-    if (!bit) {  // 000: short match, end marker or offset-width switch
+    bits <<= 3;
+    count -= 3;
+    if (prefix == 0) {  // 000: short match, end marker or offset-width switch
       uint32_t fields;  // 7 bits of distance, then 2 bits of n
       ZQ_TAKE(9, fields);
       const uint32_t distance = fields >> 2;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
 constexpr int kMaxChainSteps = 96;     // hash-chain positions tried per byte
-constexpr uint32_t kHashBits = 16;
+constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 
@@ -48,10 +48,15 @@ uint32_t longMatchBits(uint64_t distance, uint64_t length, uint32_t offsetBits) 
 
 uint32_t repeatMatchBits(uint64_t length) { return 2 + 2 + gammaBits(length); }
 
-uint32_t hash3(const uint8_t* p) {
+uint32_t hash3(const uint8_t* p, uint32_t hashBits) {
   const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                      static_cast<uint32_t>(p[2]) << 16;
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (v * 2654435761u) >> (32 - hashBits);
+}
+
+uint32_t hash2(const uint8_t* p, uint32_t hashBits) {
+  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+  return (v * 2246822519u) >> (32 - hashBits);
 }
 
 // Length of the common run of a and b, at most limit bytes.
@@ -87,19 +92,22 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
   table.nearDistance.assign(size, 0);
   table.insideLongMatch.assign(size, 0);
   table.matches.reserve(size);
-  std::vector<uint32_t> head3(size_t{1} << kHashBits, kNoPosition);
-  std::vector<uint32_t> head2(65536, kNoPosition);
+  // Small inputs get small tables: setting them up would cost more than
+  // the search.
+  const uint32_t hashBits = std::clamp<uint32_t>(std::bit_width(size), 8, kMaxHashBits);
+  std::vector<uint32_t> head3(size_t{1} << hashBits, kNoPosition);
+  std::vector<uint32_t> head2(size_t{1} << hashBits, kNoPosition);
   std::vector<uint32_t> previous3(size, kNoPosition);
   std::vector<uint32_t> previous2(size, kNoPosition);
 
   auto insert = [&](uint32_t i) {
     if (i + 1 < size) {
-      const uint32_t key = data[i] | data[i + 1] << 8;
+      const uint32_t key = hash2(data + i, hashBits);
       previous2[i] = head2[key];
       head2[key] = i;
     }
     if (i + 2 < size) {
-      const uint32_t key = hash3(data + i);
+      const uint32_t key = hash3(data + i, hashBits);
       previous3[i] = head3[key];
       head3[key] = i;
     }
@@ -121,11 +129,20 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
     }
     const uint32_t limit = size - i;
     uint32_t nearest2 = kNoPosition;
-    if (i + 1 < size) nearest2 = head2[data[i] | data[i + 1] << 8];
+    if (i + 1 < size) {
+      uint32_t candidate = head2[hash2(data + i, hashBits)];
+      for (int steps = 0; candidate != kNoPosition && i - candidate <= 638 && steps < 8; ++steps) {
+        if (data[candidate] == data[i] && data[candidate + 1] == data[i + 1]) {
+          nearest2 = candidate;
+          break;
+        }
+        candidate = previous2[candidate];
+      }
+    }
     uint32_t best = 1;
     const size_t before = table.matches.size();
     if (i + 2 < size) {
-      uint32_t candidate = head3[hash3(data + i)];
+      uint32_t candidate = head3[hash3(data + i, hashBits)];
       for (int steps = 0; candidate != kNoPosition && steps < kMaxChainSteps; ++steps) {
         const uint8_t* other = data + candidate;
         if (other[best] == data[i + best]) {
