@@ -1,7 +1,9 @@
 // The sprite sheet and font strip as the build generates them, the rules their
 // generators enforce, and the packs that carry them to the game.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -231,40 +233,41 @@ TEST_F(Generators, SameSourcesGiveTheSameBytes) {
   }
 }
 
-TEST_F(Generators, RefuseBrokenSources) {
-  const std::string cellA = "image a 4 2 0 0\n....\n..xx\n";
+TEST_F(Generators, PlaceImagesAndRefuseBrokenSources) {
+  const std::string sheet = "sheet 8 2\ncolour . 0 0 0\ncolour x 200 9 9\n";
+  const std::string imageA = "image a 4 2 0 0\n....\n..xx\n";
+  // A second image whose cut starts at column 3, where image a colours a pixel.
+  const std::string overlapping = "image b 4 2 3 0\n....\n....\n";
+  const std::string style = "gradient 255 255 0 255 0 0\noutline 40 10 80\n";
+  std::string fullMask;
+  for (int row = 0; row < 7; ++row) fullMask += "#######\n";
   struct Case {
     const char* what;
     const char* tool;
     std::string source;
   };
-  const std::string font7 = "gradient 255 255 0 255 0 0\noutline 40 10 80\n";
-  std::string fullMask;
-  for (int row = 0; row < 7; ++row) fullMask += "#######\n";
-  const Case cases[] = {
-      {"valid sheet", GEN_SPRITES, "sheet 8 2\ncolour . 0 0 0\ncolour x 200 9 9\n" + cellA},
-      {"image colours a column of its neighbour's cut", GEN_SPRITES,
-       "sheet 8 2\ncolour . 0 0 0\ncolour x 200 9 9\n" + cellA + "image b 4 2 3 0\n....\n....\n"},
-      {"pixel without a colour", GEN_SPRITES, "sheet 8 2\ncolour . 0 0 0\n" + cellA},
-      {"row of the wrong width", GEN_SPRITES,
-       "sheet 8 2\ncolour . 0 0 0\nimage a 4 2 0 0\n...\n....\n"},
-      {"image outside the sheet", GEN_SPRITES,
-       "sheet 8 2\ncolour . 0 0 0\nimage a 4 2 6 0\n....\n....\n"},
-      {"missing rows", GEN_SPRITES, "sheet 8 2\ncolour . 0 0 0\nimage a 4 2 0 0\n....\n"},
-      {"font without most glyphs", GEN_FONT, font7 + "image 0 7 7 mask\n" + fullMask},
+  const Case broken[] = {
+      {"image colours a column of its neighbour's cut", GEN_SPRITES, sheet + imageA + overlapping},
+      {"pixel without a colour", GEN_SPRITES, "sheet 8 2\ncolour . 0 0 0\n" + imageA},
+      {"row of the wrong width", GEN_SPRITES, sheet + "image a 4 2 0 0\n...\n....\n"},
+      {"image outside the sheet", GEN_SPRITES, sheet + "image a 4 2 6 0\n....\n....\n"},
+      {"missing rows", GEN_SPRITES, sheet + "image a 4 2 0 0\n....\n"},
+      {"font without most glyphs", GEN_FONT, style + "image 0 7 7 mask\n" + fullMask},
       {"see-through outline", GEN_FONT, "gradient 255 255 0 255 0 0\noutline 7 3 7\n"},
   };
-  for (const Case& c : cases) {
+  auto generate = [&](const char* tool, const std::string& source) {
+    const std::string src = write("source.txt", source);
+    return run(std::string(tool) + " '" + src + "' '" + path("out.bmp") + "'");
+  };
+
+  ASSERT_EQ(generate(GEN_SPRITES, sheet + imageA), 0);
+  const Image placed = loadBmp(path("out.bmp"));
+  ASSERT_EQ(placed.width, 8);
+  EXPECT_EQ(placed.at(3, 1), (Rgb{200, 9, 9}));
+  EXPECT_EQ(placed.at(3, 0), (Rgb{0, 0, 0}));
+  for (const Case& c : broken) {
     SCOPED_TRACE(c.what);
-    const std::string src = write("source.txt", c.source);
-    const int status = run(std::string(c.tool) + " '" + src + "' '" + path("out.bmp") + "'");
-    if (std::string(c.what) == "valid sheet") {
-      ASSERT_EQ(status, 0);
-      const Image out = loadBmp(path("out.bmp"));
-      EXPECT_EQ(out.at(3, 1), (Rgb{200, 9, 9}));
-    } else {
-      EXPECT_NE(status, 0);
-    }
+    EXPECT_NE(generate(c.tool, c.source), 0);
   }
 }
 
