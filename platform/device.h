@@ -16,10 +16,13 @@ void deviceShutDown();
 // Opens the window that shows the back buffer. False when it cannot.
 bool deviceOpenDisplay(const char* title);
 
-// Shows an 800x600 picture of 5-6-5 pixels, then holds the frame cap: this
-// call returns no sooner than minFrameNs nanoseconds after the previous one
-// returned (0: no cap).
-void devicePresent(const uint16_t* pixels, int64_t minFrameNs);
+// Shows an 800x600 picture of 5-6-5 pixels (in step with the retrace where
+// the driver offers it).
+void devicePresent(const uint16_t* pixels);
+
+// Holds the frame cap: returns no sooner than minFrameNs nanoseconds after the
+// previous call returned (0: no cap).
+void deviceHoldFrameCap(int64_t minFrameNs);
 
 // Handles pending window, keyboard and controller events.
 void devicePumpEvents();

@@ -84,9 +84,10 @@ void capFrameRate(int fps) { minFrameNs = fps > 0 ? 1000000000 / (int64_t{fps} +
 void presentFrame() {
   ++presentedFrames;
   if (presentHook) presentHook(presentedFrames);
-  devicePresent(screenPixels, minFrameNs);
+  devicePresent(screenPixels);
   devicePumpEvents();
   handleQuitRequest();
+  deviceHoldFrameCap(minFrameNs);
 }
 
 void setPresentHook(void (*hook)(int)) { presentHook = hook; }

@@ -262,14 +262,16 @@ bool deviceOpenDisplay(const char* title) {
   return true;
 }
 
-void devicePresent(const uint16_t* pixels, int64_t minFrameNs) {
-  if (texture) {
-    SDL_UpdateTexture(texture, nullptr, pixels, kScreenWidth * 2);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-  }
+void devicePresent(const uint16_t* pixels) {
+  if (!texture) return;
+  SDL_UpdateTexture(texture, nullptr, pixels, kScreenWidth * 2);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+}
+
+void deviceHoldFrameCap(int64_t minFrameNs) {
   // The cap holds even where the retrace is faster than the cap or ignored:
   // sleep most of the rest, then wait out the last part precisely.
   if (minFrameNs > 0 && lastFrameEndNs != 0) {
