@@ -4,6 +4,7 @@
 // that a card would play into a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -120,6 +121,61 @@ TEST(SdlAudioDevice, TheMixedSoundReachesTheOutput) {
     found += match;
   }
   EXPECT_EQ(found, 1);
+}
+
+// The game thread starts, restarts and turns sounds and music while the audio
+// thread mixes them; the output carries both.
+TEST(SdlAudioDevice, GameThreadCallsWhileTheDevicePulls) {
+  const std::string output = ownName("output.raw");
+  std::filesystem::remove(output);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  setUpSoundEffects();
+  ASSERT_TRUE(loadSample(0, writeWav("ramp.wav", ramp()).c_str()));
+  ASSERT_TRUE(startMusicPlayer());
+  // A module of one looped square-wave note, repeated by the song for ever.
+  std::vector<uint8_t> mod(20, 0);
+  for (int i = 1; i <= 31; ++i) {
+    std::vector<uint8_t> header(30, 0);
+    header[23] = i == 1 ? 16 : 0;  // length: 16 words
+    header[25] = i == 1 ? 64 : 0;  // volume
+    header[29] = i == 1 ? 16 : 1;  // loop length in words
+    mod.insert(mod.end(), header.begin(), header.end());
+  }
+  mod.push_back(1);
+  mod.push_back(127);
+  mod.resize(mod.size() + 128, 0);
+  for (char c : std::string("M.K.")) mod.push_back(static_cast<uint8_t>(c));
+  std::vector<uint8_t> pattern(1024, 0);
+  pattern[1] = 0xAC;  // period 428 on channel 0 of row 0
+  pattern[2] = 0x10;  // instrument 1
+  mod.insert(mod.end(), pattern.begin(), pattern.end());
+  for (int i = 0; i < 32; ++i) mod.push_back(i < 16 ? 90 : 166);
+  const std::string module = ownName("tune.mod");
+  FILE* f = std::fopen(module.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(mod.data(), 1, mod.size(), f);
+  std::fclose(f);
+  ASSERT_TRUE(loadTrackerModule(1, module.c_str()));
+
+  for (int i = 0; i < 300; ++i) {
+    restartMusic(1);
+    setTrackerVolume(1, i % 101);
+    setSampleRate(0, 1000 + i * 250);
+    setSampleVolume(0, 100 - i % 101);
+    startSample(0, i % 2 == 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  shutDownMusicPlayer();
+  shutDownSoundEffects();
+
+  std::vector<int16_t> stream(std::filesystem::file_size(output) / 2);
+  FILE* in = std::fopen(output.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(std::fread(stream.data(), 2, stream.size(), in), stream.size());
+  std::fclose(in);
+  EXPECT_GT(std::count_if(stream.begin(), stream.end(), [](int16_t v) { return v != 0; }), 1000);
 }
 
 }  // namespace
