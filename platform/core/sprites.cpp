@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/screen.h"
 #include "platform/device.h"
@@ -16,6 +18,30 @@ namespace {
 std::array<Image, kMaxSprites> sprites;
 
 bool validSprite(int n) { return n >= 0 && n < kMaxSprites; }
+
+// Far above any sheet the game ships, and small enough that a damaged header
+// cannot make the decoder ask for gigabytes.
+constexpr size_t kMaxBitmapFileBytes = 64u << 20;
+constexpr int64_t kMaxBitmapSide = 8192;
+
+int64_t readLittle(const uint8_t* p, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
+  return bytes == 4 ? static_cast<int32_t>(value) : static_cast<int16_t>(value);
+}
+
+// Checks the image size in the header before SDL decodes anything. The
+// header is 12 bytes (core, 16-bit sizes) or longer (32-bit sizes, a negative
+// height meaning top-down rows).
+bool plausibleBitmapSize(const uint8_t* data, int size) {
+  if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+  const int64_t headerSize = readLittle(data + 14, 4);
+  const bool core = headerSize == 12;
+  const int64_t width = core ? readLittle(data + 18, 2) : readLittle(data + 18, 4);
+  const int64_t height = core ? readLittle(data + 20, 2) : readLittle(data + 22, 4);
+  const int64_t rows = height < 0 ? -height : height;
+  return width > 0 && width <= kMaxBitmapSide && rows > 0 && rows <= kMaxBitmapSide;
+}
 
 // Converts whatever SDL decoded to 5-6-5 and stores it as sprite n.
 bool storeSurface(int n, SDL_Surface* loaded) {
@@ -57,12 +83,23 @@ void shutDownScreen() {
 bool loadBitmapSprite(int n, const char* fileName, int /*mode*/) {
   if (!validSprite(n) || !fileName) return false;
   sprites[n] = Image{};
-  return storeSurface(n, SDL_LoadBMP(fileName));
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(fileName, "rb");
+  if (!file) return false;
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > kMaxBitmapFileBytes) break;
+  }
+  std::fclose(file);
+  if (bytes.empty() || bytes.size() > kMaxBitmapFileBytes) return false;
+  return loadBitmapSpriteFromMemory(n, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 bool loadBitmapSpriteFromMemory(int n, const void* data, int size) {
   if (!validSprite(n) || !data || size <= 0) return false;
   sprites[n] = Image{};
+  if (!plausibleBitmapSize(static_cast<const uint8_t*>(data), size)) return false;
   SDL_RWops* stream = SDL_RWFromConstMem(data, size);
   if (!stream) return false;
   return storeSurface(n, SDL_LoadBMP_RW(stream, 1));

@@ -74,6 +74,12 @@ TEST_F(SpriteTest, FailedLoadsLeaveNoSprite) {
   const std::string path = writeFile({'B', 'M', 1, 2, 3});
   EXPECT_FALSE(loadBitmapSprite(2, path.c_str(), kPlainMode));
   std::remove(path.c_str());
+  // A header claiming a huge image is refused before anything is decoded.
+  std::vector<uint8_t> huge = bmp24(2, 2, {1, 2, 3, 4});
+  huge[20] = 0x01;  // width 65538
+  const std::string hugePath = writeFile(huge);
+  EXPECT_FALSE(loadBitmapSprite(2, hugePath.c_str(), kPlainMode));
+  std::remove(hugePath.c_str());
   EXPECT_FALSE(loadBitmapSprite(-1, path.c_str(), kPlainMode));
   EXPECT_FALSE(loadBitmapSprite(kMaxSprites, path.c_str(), kPlainMode));
   blitSprite(2, 0, 0);
