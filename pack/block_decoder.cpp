@@ -202,8 +202,10 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
       *out++ = 0;
       continue;
     }
-    if (v >= 2) {
-      if (!copyMatch(v - 1, 1)) ZQ_FAIL();
+    if (v >= 2) {  // near copy: one byte from 1..14 back
+      if (v - 1 > static_cast<size_t>(out - destination) || out == limit) ZQ_FAIL();
+      *out = out[-static_cast<ptrdiff_t>(v - 1)];
+      ++out;
       continue;
     }
     uint32_t r;

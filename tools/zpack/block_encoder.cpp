@@ -33,7 +33,8 @@ constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr uint32_t kOneByteTokenBits = 7;    // zero byte, near copy
 constexpr uint32_t kShortMatchBits = 12;     // 000, 7 bits distance, 2 bits length
 constexpr uint32_t kRawGroupBits = 8 + 2048 + 1;  // 001 0000 1, 256 bytes, more-bit
-constexpr uint32_t kLiteralDetourBits = 9 + 9 + 17;  // switch to 8 bits, literal, back
+constexpr uint32_t kToEightBitLiteralsBits = 9;  // 001 0000 0 1
+constexpr uint32_t kToSevenBitLiteralsBits = 17;  // 001 0000 0 0, 8 bits of base
 
 uint32_t gammaBits(uint64_t v) { return 2 * (std::bit_width(v) - 1); }
 
@@ -182,83 +183,126 @@ struct Settings {
   uint8_t literalBase = 0;
 };
 
-enum TokenKind : uint8_t { kLiteral, kZeroByte, kNearCopy, kShortMatch, kRepeatMatch, kLongMatch, kRaw };
+enum TokenKind : uint8_t {
+  kLiteral,
+  kZeroByte,
+  kNearCopy,
+  kShortMatch,
+  kRepeatMatch,
+  kLongMatch,
+  kRaw,
+  kModeSwitch,  // only inside the parser: a literal-mode switch, no bytes
+};
+
+// Literal modes of the parse: 8-bit literals, or 7-bit ones above the base.
+enum LiteralMode : uint8_t { kEightBits = 0, kSevenBits = 1 };
 
 struct Token {
   TokenKind kind;
+  LiteralMode mode;  // the literal mode in force at this token
   uint32_t length;
   uint32_t distance;
 };
 
-bool literalFits(uint8_t byte, const Settings& settings) {
-  return !settings.sevenBitLiterals || static_cast<uint8_t>(byte - settings.literalBase) < 128;
+bool fitsSevenBits(uint8_t byte, const Settings& settings) {
+  return static_cast<uint8_t>(byte - settings.literalBase) < 128;
 }
 
-uint32_t literalBits(uint8_t byte, const Settings& settings) {
-  if (!settings.sevenBitLiterals) return 9;
-  return literalFits(byte, settings) ? 8 : kLiteralDetourBits;
-}
-
-// The cheapest token sequence for the input under the given settings.
+// The cheapest token sequence for the input under the given settings. With
+// 7-bit literals allowed, every position has two states, one per literal
+// mode, and a mode switch is an edge between them that costs its token.
 std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& table,
                          const Settings& settings) {
   constexpr uint64_t kUnreached = std::numeric_limits<uint64_t>::max();
-  std::vector<uint64_t> cost(size + 1, kUnreached);
-  std::vector<Token> arrival(size + 1);
-  std::vector<uint32_t> lastOffset(size + 1, 1);
-  cost[0] = 0;
-
-  auto relax = [&](uint32_t from, uint32_t length, uint64_t bits, TokenKind kind,
-                   uint32_t distance, uint32_t newOffset) {
-    const uint64_t total = cost[from] + bits;
-    if (total < cost[from + length]) {
-      cost[from + length] = total;
-      arrival[from + length] = {kind, length, distance};
-      lastOffset[from + length] = newOffset;
-    }
-  };
+  const int modes = settings.sevenBitLiterals ? 2 : 1;
+  const size_t nodes = (static_cast<size_t>(size) + 1) * 2;  // position * 2 + mode
+  std::vector<uint64_t> cost(nodes, kUnreached);
+  std::vector<Token> arrival(nodes);
+  std::vector<uint32_t> lastOffset(nodes, 1);
+  // The switch before the first literal is priced at the start.
+  cost[kEightBits] = kToEightBitLiteralsBits;
+  if (modes == 2) cost[kSevenBits] = kToSevenBitLiteralsBits;
 
   for (uint32_t i = 0; i < size; ++i) {
-    const uint32_t offset = lastOffset[i];
-    const uint8_t byte = data[i];
-    if (byte == 0) {
-      relax(i, 1, kOneByteTokenBits, kZeroByte, 0, offset);
-    } else if (table.nearDistance[i]) {
-      relax(i, 1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset);
-    } else {
-      relax(i, 1, literalBits(byte, settings), kLiteral, 0, offset);
-    }
-    if (i + kRawGroup <= size) relax(i, kRawGroup, kRawGroupBits, kRaw, 0, offset);
-    if (table.insideLongMatch[i]) continue;
-
-    uint32_t repeatLength = 0;
-    if (offset <= i) {
-      repeatLength = matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
-      for (uint32_t length = 2; length <= repeatLength; ++length) {
-        relax(i, length, repeatMatchBits(length), kRepeatMatch, offset, offset);
+    if (modes == 2) {
+      const size_t eight = size_t{i} * 2 + kEightBits, seven = size_t{i} * 2 + kSevenBits;
+      if (cost[seven] != kUnreached && cost[seven] + kToEightBitLiteralsBits < cost[eight]) {
+        cost[eight] = cost[seven] + kToEightBitLiteralsBits;
+        arrival[eight] = {kModeSwitch, kEightBits, 0, 0};
+        lastOffset[eight] = lastOffset[seven];
+      }
+      if (cost[eight] != kUnreached && cost[eight] + kToSevenBitLiteralsBits < cost[seven]) {
+        cost[seven] = cost[eight] + kToSevenBitLiteralsBits;
+        arrival[seven] = {kModeSwitch, kSevenBits, 0, 0};
+        lastOffset[seven] = lastOffset[eight];
       }
     }
-    uint32_t shorter = 1;
-    for (uint32_t m = table.first[i]; m < table.first[i + 1]; ++m) {
-      const Match match = table.matches[m];
-      const uint32_t bonus = lengthBonus(match.distance);
-      // A very long match is only worth pricing at its full length.
-      const uint32_t from = match.length >= kNiceLength ? match.length : shorter + 1;
-      for (uint32_t length = std::max(from, 2u); length <= match.length; ++length) {
-        if (match.distance < 128 && length <= 5) {
-          relax(i, length, kShortMatchBits, kShortMatch, match.distance, match.distance);
-        } else if (length >= bonus + 2) {
-          relax(i, length, longMatchBits(match.distance, length, settings.offsetBits), kLongMatch,
-                match.distance, match.distance);
+    for (int m = 0; m < modes; ++m) {
+      const LiteralMode mode = static_cast<LiteralMode>(m);
+      const size_t from = size_t{i} * 2 + mode;
+      if (cost[from] == kUnreached) continue;
+      auto relax = [&](uint32_t length, uint64_t bits, TokenKind kind, uint32_t distance,
+                       uint32_t newOffset) {
+        const size_t to = (size_t{i} + length) * 2 + mode;
+        const uint64_t total = cost[from] + bits;
+        if (total < cost[to]) {
+          cost[to] = total;
+          arrival[to] = {kind, mode, length, distance};
+          lastOffset[to] = newOffset;
+        }
+      };
+
+      const uint32_t offset = lastOffset[from];
+      const uint8_t byte = data[i];
+      if (byte == 0) {
+        relax(1, kOneByteTokenBits, kZeroByte, 0, offset);
+      } else if (table.nearDistance[i]) {
+        relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset);
+      } else if (mode == kEightBits) {
+        relax(1, 9, kLiteral, 0, offset);
+      } else if (fitsSevenBits(byte, settings)) {
+        relax(1, 8, kLiteral, 0, offset);
+      }
+      if (i + kRawGroup <= size) relax(kRawGroup, kRawGroupBits, kRaw, 0, offset);
+      if (table.insideLongMatch[i]) continue;
+
+      if (offset <= i) {
+        const uint32_t repeatLength =
+            matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
+        for (uint32_t length = 2; length <= repeatLength; ++length) {
+          relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset);
         }
       }
-      shorter = match.length;
+      uint32_t shorter = 1;
+      for (uint32_t k = table.first[i]; k < table.first[i + 1]; ++k) {
+        const Match match = table.matches[k];
+        const uint32_t bonus = lengthBonus(match.distance);
+        // A very long match is only worth pricing at its full length.
+        const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
+        for (uint32_t length = std::max(first, 2u); length <= match.length; ++length) {
+          if (match.distance < 128 && length <= 5) {
+            relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance);
+          } else if (length >= bonus + 2) {
+            relax(length, longMatchBits(match.distance, length, settings.offsetBits), kLongMatch,
+                  match.distance, match.distance);
+          }
+        }
+        shorter = match.length;
+      }
     }
   }
 
+  size_t node = size_t{size} * 2 + kEightBits;
+  if (modes == 2 && cost[node + 1] < cost[node]) ++node;
   std::vector<Token> tokens;
-  for (uint32_t position = size; position > 0; position -= arrival[position].length) {
-    tokens.push_back(arrival[position]);
+  while (node >= 2) {
+    const Token& token = arrival[node];
+    if (token.kind == kModeSwitch) {
+      node ^= 1;
+      continue;
+    }
+    tokens.push_back(token);
+    node -= size_t{token.length} * 2;
   }
   std::reverse(tokens.begin(), tokens.end());
   return tokens;
@@ -333,21 +377,10 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
     }
   }
 
-  // Literal mode: the preferred one from the settings; a literal outside a
-  // 7-bit window takes a detour through 8-bit mode, which stays until enough
-  // literals that fit the window follow to pay for switching back.
-  enum { kNoMode, kEightBits, kSevenBits } mode = kNoMode;
-  auto fittingLiteralsAhead = [&](size_t t, uint32_t position) {
-    uint32_t count = 0;
-    for (size_t steps = 0; t < tokens.size() && steps < 64 && count <= 17; ++t, ++steps) {
-      if (tokens[t].kind == kLiteral) {
-        if (!literalFits(data[position], settings)) break;
-        ++count;
-      }
-      position += tokens[t].length;
-    }
-    return count;
-  };
+  // The literal mode is switched lazily, right before a literal that needs
+  // the other one.
+  bool modeSet = false;
+  LiteralMode mode = kEightBits;
 
   uint32_t position = 0;
   for (size_t t = 0; t < tokens.size(); ++t) {
@@ -355,14 +388,10 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
     switch (token.kind) {
       case kLiteral: {
         const uint8_t byte = data[position];
-        if (!settings.sevenBitLiterals || !literalFits(byte, settings)) {
-          if (mode != kEightBits) {
-            putLiteralMode(writer, false, 0);
-            mode = kEightBits;
-          }
-        } else if (mode == kNoMode || (mode == kEightBits && fittingLiteralsAhead(t, position) > 17)) {
-          putLiteralMode(writer, true, settings.literalBase);
-          mode = kSevenBits;
+        if (!modeSet || mode != token.mode) {
+          putLiteralMode(writer, token.mode == kSevenBits, settings.literalBase);
+          modeSet = true;
+          mode = token.mode;
         }
         writer.put(1, 1);
         if (mode == kSevenBits) {
@@ -395,6 +424,8 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
         writer.gamma((static_cast<uint64_t>(token.distance) >> settings.offsetBits) + 3);
         writer.put(token.distance & ((1u << settings.offsetBits) - 1), settings.offsetBits);
         writer.gamma(token.length - lengthBonus(token.distance));
+        break;
+      case kModeSwitch:
         break;
       case kRaw: {
         if (t == 0 || tokens[t - 1].kind != kRaw) {
