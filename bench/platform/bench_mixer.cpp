@@ -151,7 +151,7 @@ void BM_MixOneSecond_MusicThroughTheMixer(benchmark::State& state) {
 void BM_Anchor_LibxmpAloneOneSecond(benchmark::State& state) {
   xmp_context context = xmp_create_context();
   const std::string module = writeModule();
-  if (xmp_load_module(context, const_cast<char*>(module.c_str())) != 0 ||
+  if (xmp_load_module(context, module.c_str()) != 0 ||
       xmp_start_player(context, kHeadlessAudioRate, 0) != 0) {
     state.SkipWithError("libxmp could not play the module");
     xmp_free_context(context);

@@ -86,7 +86,7 @@ bool loadTrackerModule(int n, const char* fileName) {
   // Loading takes a while; the context is nobody else's until it is stored.
   xmp_context context = xmp_create_context();
   if (context == nullptr) return false;
-  if (xmp_load_module(context, const_cast<char*>(fileName)) != 0) {
+  if (xmp_load_module(context, fileName) != 0) {
     xmp_free_context(context);
     return false;
   }
