@@ -70,7 +70,7 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
   uint32_t literalBase = 0;
 
 // Every malformed stream leaves through here.
-#define ZQ_FAIL() return 0
+#define ZQ_FAIL() goto failed
 // Makes sure n (1..32) bits are held.
 #define ZQ_NEED(n)                                                 \
   if (count < static_cast<int>(n)) {                               \
@@ -108,6 +108,18 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
     if (length > static_cast<size_t>(limit - out)) return false;
     const uint8_t* from = out - distance;
     size_t left = static_cast<size_t>(length);
+    if (distance >= 8 && static_cast<size_t>(limit - out) >= left + 8) {
+      // Whole 8-byte steps, up to 7 bytes beyond the copy's end; the next
+      // token overwrites them, and every exit clears what is left of them.
+      uint8_t* const end = out + left;
+      do {
+        std::memcpy(out, from, 8);
+        out += 8;
+        from += 8;
+      } while (out < end);
+      out = end;
+      return true;
+    }
     if (distance >= 8) {
       // Each 8-byte step reads only bytes written before it.
       while (left >= 8) {
@@ -130,15 +142,16 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
     // prefix (up to 3 bits) and most fields are taken without a load. Every
     // token is at least 3 bits long: fewer left with no word to load is a
     // stream without its end marker.
-    if (count < 32) {
-      if (wordBytesLeft >= 4) {
-        bits |= static_cast<uint64_t>(load32(stream)) << (32 - count);
-        stream += 4;
-        wordBytesLeft -= 4;
-        count += 32;
-      } else if (count < 3) {
-        ZQ_FAIL();
-      }
+    if (wordBytesLeft >= 4) {
+      // Without a branch: the next word goes in only while fewer than 32
+      // bits are held (a data-dependent branch here mispredicts often).
+      const uint64_t take = 0 - static_cast<uint64_t>(count < 32);
+      bits |= (static_cast<uint64_t>(load32(stream)) << 32 >> count) & take;
+      stream += 4 & take;
+      wordBytesLeft -= 4 & take;
+      count += static_cast<int>(32 & take);
+    } else if (count < 3) {
+      ZQ_FAIL();
     }
     const uint32_t prefix = static_cast<uint32_t>(bits >> 61);
     if (prefix >= 4) {  // 1: plain literal
@@ -238,8 +251,14 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
 #undef ZQ_NEED
 #undef ZQ_FAIL
 
-  const uint32_t written = static_cast<uint32_t>(out - destination);
-  if (checksum == 0) return written;
-  if (unpackedSize > destinationSize) return 0;
-  return blockCheckValue(destination, unpackedSize) == checksum ? written : 0;
+  {
+    std::memset(out, 0, std::min<size_t>(8, static_cast<size_t>(limit - out)));
+    const uint32_t written = static_cast<uint32_t>(out - destination);
+    if (checksum == 0) return written;
+    if (unpackedSize > destinationSize) return 0;
+    return blockCheckValue(destination, unpackedSize) == checksum ? written : 0;
+  }
+failed:
+  std::memset(out, 0, std::min<size_t>(8, static_cast<size_t>(limit - out)));
+  return 0;
 }
