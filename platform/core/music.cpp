@@ -106,7 +106,6 @@ void restartMusic(int n) {
   // after a restart are exactly the first frames of the module.
   if (xmp_start_player(module.context, kMixRate, 0) != 0) return;
   module.playerStarted = true;
-  xmp_play_buffer(module.context, nullptr, 0, 0);  // drop frames left from before
   xmp_set_player(module.context, XMP_PLAYER_MIX, kStereoSeparation);
   playing = n;
 }
