@@ -296,6 +296,23 @@ TEST(BlockDecoder, FailedStreamKeepsWhatWasDecoded) {
   EXPECT_EQ(decoded.output, (Bytes{'o', 'k', 0, 0, 0, 0}));
 }
 
+TEST(BlockDecoder, NoBytesBeyondTheLastTokenOnFailure) {
+  // A far copy may write ahead of its end; a failure right after it must
+  // leave zeros there, not copied bytes.
+  const Bytes block = blockOf(
+      [](BitStream& s) {
+        s.literalMode8();
+        for (char c : std::string("abcdefghij")) s.literal(static_cast<uint8_t>(c));
+        s.shortMatch(10, 2).shortMatch(100, 2);
+      },
+      32);
+  const Decoded decoded = decodeBounded(block, 32);
+  EXPECT_EQ(decoded.result, 0u);
+  Bytes expected = bytesOf("abcdefghijab");
+  expected.resize(32, 0);
+  EXPECT_EQ(decoded.output, expected);
+}
+
 TEST(BlockDecoder, UnpackedSizeBeyondDestination) {
   // Decoding stops at the destination's end; an unverifiable check value fails.
   BitStream s;
