@@ -67,7 +67,7 @@ class RealWindowTest(unittest.TestCase):
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def screenshot(self):
-        data = subprocess.run(["import", "-display", self.display, "-window", "root", "ppm:-"],
+        data = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
                               capture_output=True, check=True).stdout
         width, height, pixels = read_ppm(data)
         self.assertEqual((width, height), (SCREEN_W, SCREEN_H))
