@@ -61,7 +61,9 @@ std::vector<uint16_t> glyphImage(int seedValue) {
 }
 
 std::map<int, std::vector<uint16_t>> images;  // sprite number -> square image
-int imageSize(int n) { return n >= 48 ? 16 : 32; }
+int imageSize(int n) {
+  return n >= 48 ? 16 : 32;
+}
 
 void makeImages() {
   images[kShip] = discImage(32, 0x3A9F, 0xFFFF);
@@ -77,7 +79,8 @@ Scene makeScene() {
     s.starX.push_back(10 + draw(781));
     s.starY.push_back(100 + draw(401));
   }
-  for (int i = 0; i < 300; ++i) s.quads.push_back({kShot, draw(800), 100 + draw(380), 32, 32, 0, 255});
+  for (int i = 0; i < 300; ++i)
+    s.quads.push_back({kShot, draw(800), 100 + draw(380), 32, 32, 0, 255});
   for (int i = 0; i < 60; ++i) {
     s.quads.push_back({kEnemyShot, draw(800), 100 + draw(380), 16, 16, 0, 255});
   }
@@ -186,8 +189,8 @@ SdlScene& sdlScene() {
   static SdlScene sdl = [] {
     SdlScene made;
     scene();
-    made.target = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 16,
-                                                 SDL_PIXELFORMAT_RGB565);
+    made.target =
+        SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 16, SDL_PIXELFORMAT_RGB565);
     made.renderer = SDL_CreateSoftwareRenderer(made.target);
     for (auto& [n, pixels] : images) {
       const int size = imageSize(n);
@@ -198,8 +201,8 @@ SdlScene& sdlScene() {
       SDL_FreeSurface(image);
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
       // Bilinear where ours filters: the glyphs and the particles.
-      SDL_SetTextureScaleMode(texture, n >= 48 || n == kParticle ? SDL_ScaleModeLinear
-                                                                  : SDL_ScaleModeNearest);
+      SDL_SetTextureScaleMode(
+          texture, n >= 48 || n == kParticle ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
       made.textures[n] = texture;
     }
     return made;
@@ -274,10 +277,11 @@ int main(int argc, char** argv) {
     const auto sdl = times->find("BM_FrameSdlSoftwareRenderer");
     if (ours == times->end() || sdl == times->end()) continue;
     const double budget = 1e6 / 60;
-    std::printf("frame (%s): ours %.0f us, SDL2 software renderer %.0f us, ratio %.2f (target <= 0.50);"
-                " ours is %.1f%% of a 60 Hz frame (target < 10%%)\n",
-                times == &reporter.microseconds ? "wall clock" : "CPU time", ours->second,
-                sdl->second, ours->second / sdl->second, 100 * ours->second / budget);
+    std::printf(
+        "frame (%s): ours %.0f us, SDL2 software renderer %.0f us, ratio %.2f (target <= 0.50);"
+        " ours is %.1f%% of a 60 Hz frame (target < 10%%)\n",
+        times == &reporter.microseconds ? "wall clock" : "CPU time", ours->second, sdl->second,
+        ours->second / sdl->second, 100 * ours->second / budget);
   }
   benchmark::Shutdown();
   return 0;

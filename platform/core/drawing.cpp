@@ -47,14 +47,18 @@ void drawSpan(int64_t a, int64_t b, int64_t sa, int64_t sb, int64_t n, int64_t m
 
 }  // namespace
 
-bool beginDrawing() { return true; }
+bool beginDrawing() {
+  return true;
+}
 void endDrawing() {}
 
 void setDrawingColour(int red, int green, int blue) {
   drawingColour = packRgb565(red, green, blue);
 }
 
-void plotPixel(int x, int y) { plot(x, y); }
+void plotPixel(int x, int y) {
+  plot(x, y);
+}
 
 void drawBox(int x, int y, int width, int height, Colour colour) {
   drawingColour = packRgb565(colour.red, colour.green, colour.blue);

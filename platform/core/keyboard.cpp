@@ -14,7 +14,9 @@ bool snapshot[kKeyCount];
 // keyReleased call that sees it up.
 bool seenDown[kKeyCount];
 
-bool validKey(int code) { return code >= 0 && code < kKeyCount; }
+bool validKey(int code) {
+  return code >= 0 && code < kKeyCount;
+}
 
 }  // namespace
 
@@ -23,7 +25,9 @@ void setUpKeyboard() {
   std::fill(std::begin(seenDown), std::end(seenDown), false);
 }
 
-void shutDownKeyboard() { setUpKeyboard(); }
+void shutDownKeyboard() {
+  setUpKeyboard();
+}
 
 void pollKeyboard() {
   devicePumpEvents();
@@ -31,7 +35,9 @@ void pollKeyboard() {
   handleQuitRequest();
 }
 
-bool keyDown(int code) { return validKey(code) && snapshot[code]; }
+bool keyDown(int code) {
+  return validKey(code) && snapshot[code];
+}
 
 bool keyReleased(int code) {
   if (!validKey(code)) return false;

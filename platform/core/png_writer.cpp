@@ -24,7 +24,8 @@ bool writePng565(const std::string& path, const uint16_t* pixels, int width, int
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr);
+  const int written =
+      png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr);
   png_image_free(&image);
   return written != 0;
 }

@@ -21,8 +21,12 @@ void (*quitHandler)() = nullptr;
 
 }  // namespace
 
-uint16_t* backBuffer() { return screenPixels; }
-const uint16_t* backBufferPixels() { return screenPixels; }
+uint16_t* backBuffer() {
+  return screenPixels;
+}
+const uint16_t* backBufferPixels() {
+  return screenPixels;
+}
 
 // Milliseconds of the monotonic clock, which counts from boot: like the tick
 // count the game was made for, it differs from run to run, so seeding the
@@ -54,7 +58,9 @@ void shutDownPlatform(void (*closeOpenPack)()) {
   shutDownSprites3D();
 }
 
-void setQuitHandler(void (*handler)()) { quitHandler = handler; }
+void setQuitHandler(void (*handler)()) {
+  quitHandler = handler;
+}
 
 void handleQuitRequest() {
   if (!deviceTakeQuitRequest()) return;
@@ -79,7 +85,9 @@ bool openDisplay(int width, int height, int bitsPerPixel, const char* title) {
   return deviceOpenDisplay(title ? title : "");
 }
 
-void capFrameRate(int fps) { minFrameNs = fps > 0 ? 1000000000 / (int64_t{fps} + 1) : 0; }
+void capFrameRate(int fps) {
+  minFrameNs = fps > 0 ? 1000000000 / (int64_t{fps} + 1) : 0;
+}
 
 void presentFrame() {
   ++presentedFrames;
@@ -90,7 +98,9 @@ void presentFrame() {
   deviceHoldFrameCap(minFrameNs);
 }
 
-void setPresentHook(void (*hook)(int)) { presentHook = hook; }
+void setPresentHook(void (*hook)(int)) {
+  presentHook = hook;
+}
 
 void fillBackBuffer(int red, int green, int blue) {
   const uint16_t colour = packRgb565(red, green, blue);

@@ -17,7 +17,9 @@ namespace {
 
 std::array<Image, kMaxSprites> sprites;
 
-bool validSprite(int n) { return n >= 0 && n < kMaxSprites; }
+bool validSprite(int n) {
+  return n >= 0 && n < kMaxSprites;
+}
 
 // Far above any sheet the game ships, and small enough that a damaged header
 // cannot make the decoder ask for gigabytes.
@@ -115,7 +117,8 @@ void blitSprite(int n, int x, int y) {
   if (left >= right || top >= bottom) return;
   for (int row = top; row < bottom; ++row) {
     const uint16_t* from = &image->pixels[static_cast<size_t>(row - y) * image->width + (left - x)];
-    std::memcpy(backBuffer() + row * kScreenWidth + left, from, static_cast<size_t>(right - left) * 2);
+    std::memcpy(backBuffer() + row * kScreenWidth + left, from,
+                static_cast<size_t>(right - left) * 2);
   }
 }
 
@@ -136,7 +139,8 @@ bool captureSprite(int n, int x, int y, int width, int height, int /*mode*/) {
     for (int column = 0; column < width; ++column) {
       const int64_t screenX = int64_t{x} + column;
       if (screenX < 0 || screenX >= kScreenWidth) continue;
-      image.pixels[static_cast<size_t>(row) * width + column] = screen[screenY * kScreenWidth + screenX];
+      image.pixels[static_cast<size_t>(row) * width + column] =
+          screen[screenY * kScreenWidth + screenX];
     }
   }
   sprites[n] = std::move(image);

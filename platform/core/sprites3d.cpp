@@ -24,7 +24,7 @@ struct Sprite3D {
   Image image;  // empty: never created
   int width = 0;
   int height = 0;
-  int degrees = 0;  // 0..359
+  int degrees = 0;                     // 0..359
   std::vector<uint64_t> filterTexels;  // see framedTexels
 };
 
@@ -152,9 +152,9 @@ std::vector<uint64_t> framedTexels(const Image& image) {
     green += ((t[k] >> kGreenShift) & 0x3F) * weight[k];
     blue += (t[k] & 0x1F) * weight[k];
   }
-  const uint16_t colour = static_cast<uint16_t>((((red + total / 2) / total) << 11) |
-                                                (((green + total / 2) / total) << 5) |
-                                                ((blue + total / 2) / total));
+  const uint16_t colour =
+      static_cast<uint16_t>((((red + total / 2) / total) << 11) |
+                            (((green + total / 2) / total) << 5) | ((blue + total / 2) / total));
   return colour != 0 ? colour : under();
 }
 
@@ -336,9 +336,13 @@ bool sprite3DFromSprite(int n3d, int nSprite) {
   return true;
 }
 
-void setSprite3DFiltering(int quality) { filtering = quality; }
+void setSprite3DFiltering(int quality) {
+  filtering = quality;
+}
 
-bool beginSprite3DPass() { return true; }
+bool beginSprite3DPass() {
+  return true;
+}
 void endSprite3DPass() {}
 
 void setSprite3DSize(int n, int width, int height) {

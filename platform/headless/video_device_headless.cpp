@@ -18,9 +18,15 @@ void headlessSetKey(int code, bool down) {
 
 void deviceSetUp() {}
 void deviceShutDown() {}
-bool deviceOpenDisplay(const char* /*title*/) { return true; }
+bool deviceOpenDisplay(const char* /*title*/) {
+  return true;
+}
 void devicePresent(const uint16_t* /*pixels*/) {}
 void deviceHoldFrameCap(int64_t /*minFrameNs*/) {}
 void devicePumpEvents() {}
-void deviceKeyStates(bool* down) { std::copy(std::begin(keys), std::end(keys), down); }
-bool deviceTakeQuitRequest() { return false; }
+void deviceKeyStates(bool* down) {
+  std::copy(std::begin(keys), std::end(keys), down);
+}
+bool deviceTakeQuitRequest() {
+  return false;
+}

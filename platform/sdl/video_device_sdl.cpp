@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "platform/device.h"
 #include "platform/platform.h"
@@ -37,73 +38,140 @@ struct ScanCodePair {
   uint8_t code;
 };
 constexpr ScanCodePair kScanCodes[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},       {SDL_SCANCODE_1, 0x02},
-    {SDL_SCANCODE_2, 0x03},            {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05},            {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},            {SDL_SCANCODE_7, 0x08},
-    {SDL_SCANCODE_8, 0x09},            {SDL_SCANCODE_9, 0x0A},
-    {SDL_SCANCODE_0, 0x0B},            {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D},       {SDL_SCANCODE_BACKSPACE, 0x0E},
-    {SDL_SCANCODE_TAB, 0x0F},          {SDL_SCANCODE_Q, 0x10},
-    {SDL_SCANCODE_W, 0x11},            {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13},            {SDL_SCANCODE_T, 0x14},
-    {SDL_SCANCODE_Y, 0x15},            {SDL_SCANCODE_U, 0x16},
-    {SDL_SCANCODE_I, 0x17},            {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},            {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_LCTRL, 0x1D},        {SDL_SCANCODE_A, 0x1E},
-    {SDL_SCANCODE_S, 0x1F},            {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_F, 0x21},            {SDL_SCANCODE_G, 0x22},
-    {SDL_SCANCODE_H, 0x23},            {SDL_SCANCODE_J, 0x24},
-    {SDL_SCANCODE_K, 0x25},            {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_SEMICOLON, 0x27},    {SDL_SCANCODE_APOSTROPHE, 0x28},
-    {SDL_SCANCODE_GRAVE, 0x29},        {SDL_SCANCODE_LSHIFT, 0x2A},
-    {SDL_SCANCODE_BACKSLASH, 0x2B},    {SDL_SCANCODE_Z, 0x2C},
-    {SDL_SCANCODE_X, 0x2D},            {SDL_SCANCODE_C, 0x2E},
-    {SDL_SCANCODE_V, 0x2F},            {SDL_SCANCODE_B, 0x30},
-    {SDL_SCANCODE_N, 0x31},            {SDL_SCANCODE_M, 0x32},
-    {SDL_SCANCODE_COMMA, 0x33},        {SDL_SCANCODE_PERIOD, 0x34},
-    {SDL_SCANCODE_SLASH, 0x35},        {SDL_SCANCODE_RSHIFT, 0x36},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37},  {SDL_SCANCODE_LALT, 0x38},
-    {SDL_SCANCODE_SPACE, 0x39},        {SDL_SCANCODE_CAPSLOCK, 0x3A},
-    {SDL_SCANCODE_F1, 0x3B},           {SDL_SCANCODE_F2, 0x3C},
-    {SDL_SCANCODE_F3, 0x3D},           {SDL_SCANCODE_F4, 0x3E},
-    {SDL_SCANCODE_F5, 0x3F},           {SDL_SCANCODE_F6, 0x40},
-    {SDL_SCANCODE_F7, 0x41},           {SDL_SCANCODE_F8, 0x42},
-    {SDL_SCANCODE_F9, 0x43},           {SDL_SCANCODE_F10, 0x44},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
-    {SDL_SCANCODE_KP_7, 0x47},         {SDL_SCANCODE_KP_8, 0x48},
-    {SDL_SCANCODE_KP_9, 0x49},         {SDL_SCANCODE_KP_MINUS, 0x4A},
-    {SDL_SCANCODE_KP_4, 0x4B},         {SDL_SCANCODE_KP_5, 0x4C},
-    {SDL_SCANCODE_KP_6, 0x4D},         {SDL_SCANCODE_KP_PLUS, 0x4E},
-    {SDL_SCANCODE_KP_1, 0x4F},         {SDL_SCANCODE_KP_2, 0x50},
-    {SDL_SCANCODE_KP_3, 0x51},         {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_KP_PERIOD, 0x53},    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
-    {SDL_SCANCODE_F11, 0x57},          {SDL_SCANCODE_F12, 0x58},
-    {SDL_SCANCODE_F13, 0x64},          {SDL_SCANCODE_F14, 0x65},
-    {SDL_SCANCODE_F15, 0x66},          {SDL_SCANCODE_INTERNATIONAL2, 0x70},
-    {SDL_SCANCODE_INTERNATIONAL1, 0x73}, {SDL_SCANCODE_INTERNATIONAL4, 0x79},
-    {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
-    {SDL_SCANCODE_KP_EQUALS, 0x8D},    {SDL_SCANCODE_AUDIOPREV, 0x90},
-    {SDL_SCANCODE_AUDIONEXT, 0x99},    {SDL_SCANCODE_KP_ENTER, 0x9C},
-    {SDL_SCANCODE_RCTRL, 0x9D},        {SDL_SCANCODE_MUTE, 0xA0},
-    {SDL_SCANCODE_AUDIOPLAY, 0xA2},    {SDL_SCANCODE_AUDIOSTOP, 0xA4},
-    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},   {SDL_SCANCODE_VOLUMEUP, 0xB0},
-    {SDL_SCANCODE_AC_HOME, 0xB2},      {SDL_SCANCODE_KP_COMMA, 0xB3},
-    {SDL_SCANCODE_KP_DIVIDE, 0xB5},    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
-    {SDL_SCANCODE_RALT, 0xB8},         {SDL_SCANCODE_PAUSE, 0xC5},
-    {SDL_SCANCODE_HOME, 0xC7},         {SDL_SCANCODE_UP, 0xC8},
-    {SDL_SCANCODE_PAGEUP, 0xC9},       {SDL_SCANCODE_LEFT, 0xCB},
-    {SDL_SCANCODE_RIGHT, 0xCD},        {SDL_SCANCODE_END, 0xCF},
-    {SDL_SCANCODE_DOWN, 0xD0},         {SDL_SCANCODE_PAGEDOWN, 0xD1},
-    {SDL_SCANCODE_INSERT, 0xD2},       {SDL_SCANCODE_DELETE, 0xD3},
-    {SDL_SCANCODE_LGUI, 0xDB},         {SDL_SCANCODE_RGUI, 0xDC},
-    {SDL_SCANCODE_APPLICATION, 0xDD},  {SDL_SCANCODE_POWER, 0xDE},
-    {SDL_SCANCODE_SLEEP, 0xDF},        {SDL_SCANCODE_AC_SEARCH, 0xE5},
-    {SDL_SCANCODE_AC_BOOKMARKS, 0xE6}, {SDL_SCANCODE_AC_REFRESH, 0xE7},
-    {SDL_SCANCODE_AC_STOP, 0xE8},      {SDL_SCANCODE_AC_FORWARD, 0xE9},
-    {SDL_SCANCODE_AC_BACK, 0xEA},      {SDL_SCANCODE_COMPUTER, 0xEB},
-    {SDL_SCANCODE_MAIL, 0xEC},         {SDL_SCANCODE_MEDIASELECT, 0xED},
+    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_1, 0x02},
+    {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},
+    {SDL_SCANCODE_4, 0x05},
+    {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},
+    {SDL_SCANCODE_7, 0x08},
+    {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},
+    {SDL_SCANCODE_0, 0x0B},
+    {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},
+    {SDL_SCANCODE_BACKSPACE, 0x0E},
+    {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},
+    {SDL_SCANCODE_W, 0x11},
+    {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},
+    {SDL_SCANCODE_T, 0x14},
+    {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},
+    {SDL_SCANCODE_I, 0x17},
+    {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},
+    {SDL_SCANCODE_LCTRL, 0x1D},
+    {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},
+    {SDL_SCANCODE_D, 0x20},
+    {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},
+    {SDL_SCANCODE_H, 0x23},
+    {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},
+    {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},
+    {SDL_SCANCODE_GRAVE, 0x29},
+    {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},
+    {SDL_SCANCODE_Z, 0x2C},
+    {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},
+    {SDL_SCANCODE_V, 0x2F},
+    {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},
+    {SDL_SCANCODE_M, 0x32},
+    {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},
+    {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+    {SDL_SCANCODE_LALT, 0x38},
+    {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},
+    {SDL_SCANCODE_F1, 0x3B},
+    {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},
+    {SDL_SCANCODE_F4, 0x3E},
+    {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},
+    {SDL_SCANCODE_F7, 0x41},
+    {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},
+    {SDL_SCANCODE_F10, 0x44},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47},
+    {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},
+    {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},
+    {SDL_SCANCODE_KP_6, 0x4D},
+    {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},
+    {SDL_SCANCODE_KP_2, 0x50},
+    {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, 0x53},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},
+    {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_F13, 0x64},
+    {SDL_SCANCODE_F14, 0x65},
+    {SDL_SCANCODE_F15, 0x66},
+    {SDL_SCANCODE_INTERNATIONAL2, 0x70},
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73},
+    {SDL_SCANCODE_INTERNATIONAL4, 0x79},
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B},
+    {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
+    {SDL_SCANCODE_KP_EQUALS, 0x8D},
+    {SDL_SCANCODE_AUDIOPREV, 0x90},
+    {SDL_SCANCODE_AUDIONEXT, 0x99},
+    {SDL_SCANCODE_KP_ENTER, 0x9C},
+    {SDL_SCANCODE_RCTRL, 0x9D},
+    {SDL_SCANCODE_MUTE, 0xA0},
+    {SDL_SCANCODE_AUDIOPLAY, 0xA2},
+    {SDL_SCANCODE_AUDIOSTOP, 0xA4},
+    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
+    {SDL_SCANCODE_VOLUMEUP, 0xB0},
+    {SDL_SCANCODE_AC_HOME, 0xB2},
+    {SDL_SCANCODE_KP_COMMA, 0xB3},
+    {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+    {SDL_SCANCODE_RALT, 0xB8},
+    {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7},
+    {SDL_SCANCODE_UP, 0xC8},
+    {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_LEFT, 0xCB},
+    {SDL_SCANCODE_RIGHT, 0xCD},
+    {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0},
+    {SDL_SCANCODE_PAGEDOWN, 0xD1},
+    {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_LGUI, 0xDB},
+    {SDL_SCANCODE_RGUI, 0xDC},
+    {SDL_SCANCODE_APPLICATION, 0xDD},
+    {SDL_SCANCODE_POWER, 0xDE},
+    {SDL_SCANCODE_SLEEP, 0xDF},
+    {SDL_SCANCODE_AC_SEARCH, 0xE5},
+    {SDL_SCANCODE_AC_BOOKMARKS, 0xE6},
+    {SDL_SCANCODE_AC_REFRESH, 0xE7},
+    {SDL_SCANCODE_AC_STOP, 0xE8},
+    {SDL_SCANCODE_AC_FORWARD, 0xE9},
+    {SDL_SCANCODE_AC_BACK, 0xEA},
+    {SDL_SCANCODE_COMPUTER, 0xEB},
+    {SDL_SCANCODE_MAIL, 0xEC},
+    {SDL_SCANCODE_MEDIASELECT, 0xED},
 };
 
 const std::array<uint8_t, SDL_NUM_SCANCODES>& scanCodeTable() {
@@ -123,10 +191,12 @@ int64_t nowNs() {
 
 // Only a flag here: the quit handler runs later from the event pump, on the
 // game thread.
-void onSignal(int) { signalArrived = 1; }
+void onSignal(int) {
+  signalArrived = 1;
+}
 
 void installSignalHandlers() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
@@ -134,7 +204,8 @@ void installSignalHandlers() {
 }
 
 [[noreturn]] void failSetUp(const char* why, const char* detail) {
-  std::fprintf(stderr, "zorvex: %s%s%s\n", why, detail && *detail ? ": " : "", detail ? detail : "");
+  std::fprintf(stderr, "zorvex: %s%s%s\n", why, detail && *detail ? ": " : "",
+               detail ? detail : "");
   std::exit(1);
 }
 
@@ -155,14 +226,27 @@ void setControllerKey(ControllerSource source, int code, bool down) {
 
 void handleButton(uint8_t button, bool down) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: setControllerKey(kButtons, kKeyUp, down); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: setControllerKey(kButtons, kKeyDown, down); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: setControllerKey(kButtons, kKeyLeft, down); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: setControllerKey(kButtons, kKeyRight, down); break;
-    case SDL_CONTROLLER_BUTTON_A: setControllerKey(kButtons, kKeySpace, down); break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      setControllerKey(kButtons, kKeyUp, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      setControllerKey(kButtons, kKeyDown, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      setControllerKey(kButtons, kKeyLeft, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      setControllerKey(kButtons, kKeyRight, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_A:
+      setControllerKey(kButtons, kKeySpace, down);
+      break;
     case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_BACK: setControllerKey(kButtons, kKeyEscape, down); break;
-    default: break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      setControllerKey(kButtons, kKeyEscape, down);
+      break;
+    default:
+      break;
   }
 }
 
@@ -191,18 +275,42 @@ void deviceSetUp() {
   installSignalHandlers();
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   const bool driverNamed = wanted && *wanted;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    failSetUp("cannot open a display", SDL_GetError());
+  if (driverNamed) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      failSetUp("cannot open a display", SDL_GetError());
+    }
+  } else {
+    // Only the session's own display servers are tried: left to itself, SDL
+    // would go on to the console and then to drivers that show nothing.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) {
+      failSetUp(
+          "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+          "(SDL_VIDEODRIVER chooses another video driver)",
+          nullptr);
+    }
+    bool started = false;
+    std::string why;
+    for (const char* driver : {"x11", "wayland"}) {
+      const char* session = std::strcmp(driver, "x11") == 0 ? x11 : wayland;
+      if (started || !(session && *session)) continue;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+      if (!started)
+        why +=
+            std::string(why.empty() ? "" : "; ") + driver + " " + session + ": " + SDL_GetError();
+    }
+    if (!started) failSetUp("cannot open a display", why.c_str());
   }
-  // Without a named driver SDL falls back to drivers that show nothing; a
-  // window there could never be seen or closed with a key.
+  // A check of its own for drivers that show nothing, whatever chose them.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driverNamed && driver &&
-      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-       std::strcmp(driver, "evdev") == 0)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    failSetUp("no display found (no X11 or Wayland session; SDL_VIDEODRIVER names another driver)",
-              nullptr);
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    failSetUp(
+        "no display: only an invisible video driver is available "
+        "(SDL_VIDEODRIVER chooses another video driver)",
+        nullptr);
   }
   if (SDL_GetNumVideoDisplays() < 1) failSetUp("no display found", SDL_GetError());
   // A controller is a bonus: without the subsystem the keyboard still works.
@@ -297,7 +405,9 @@ void devicePumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: quitRequested = true; break;
+      case SDL_QUIT:
+        quitRequested = true;
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const bool down = event.type == SDL_KEYDOWN;
@@ -316,7 +426,9 @@ void devicePumpEvents() {
         // Keys let go while another window had the focus send no release.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
         break;
-      case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEADDED:
+        SDL_GameControllerOpen(event.cdevice.which);
+        break;
       case SDL_CONTROLLERDEVICEREMOVED: {
         SDL_GameController* controller = SDL_GameControllerFromInstanceID(event.cdevice.which);
         if (controller) SDL_GameControllerClose(controller);
@@ -327,15 +439,19 @@ void devicePumpEvents() {
       case SDL_CONTROLLERBUTTONUP:
         handleButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
         break;
-      case SDL_CONTROLLERAXISMOTION: handleAxis(event.caxis.axis, event.caxis.value); break;
-      default: break;
+      case SDL_CONTROLLERAXISMOTION:
+        handleAxis(event.caxis.axis, event.caxis.value);
+        break;
+      default:
+        break;
     }
   }
 }
 
 void deviceKeyStates(bool* down) {
   for (int code = 0; code < kKeyCount; ++code) {
-    down[code] = keyboardKeys[code] || controllerKeys[kButtons][code] || controllerKeys[kStick][code];
+    down[code] =
+        keyboardKeys[code] || controllerKeys[kButtons][code] || controllerKeys[kStick][code];
   }
 }
 

@@ -24,7 +24,9 @@ constexpr uint16_t rgb565(int red5, int green6, int blue5) {
   return static_cast<uint16_t>((red5 << 11) | (green6 << 5) | blue5);
 }
 
-inline uint16_t pixelAt(int x, int y) { return backBufferPixels()[y * kScreenWidth + x]; }
+inline uint16_t pixelAt(int x, int y) {
+  return backBufferPixels()[y * kScreenWidth + x];
+}
 
 // Paints one screen pixel with an exact 5-6-5 value through the 2D drawing
 // operations (the colour's channels widened so that they cut back exactly).

@@ -106,8 +106,10 @@ TEST_F(DrawingTest, ColourStaysCurrentAndPixelsOutsideAreIgnored) {
   plotPixel(12, 10);
   EXPECT_EQ(pixelAt(12, 10), rgb565(25, 50, 25));
 
-  const std::vector<uint16_t> before(backBufferPixels(), backBufferPixels() + kScreenWidth * kScreenHeight);
-  for (auto [x, y] : {std::pair{-1, 0}, {800, 0}, {0, -1}, {0, 600}, {-2147483647 - 1, 2147483647}}) {
+  const std::vector<uint16_t> before(backBufferPixels(),
+                                     backBufferPixels() + kScreenWidth * kScreenHeight);
+  for (auto [x, y] :
+       {std::pair{-1, 0}, {800, 0}, {0, -1}, {0, 600}, {-2147483647 - 1, 2147483647}}) {
     plotPixel(x, y);
   }
   EXPECT_TRUE(std::equal(before.begin(), before.end(), backBufferPixels()));

@@ -26,11 +26,9 @@ TEST_F(KeyboardTest, ReleasedOncePerPressWhenLetGo) {
     const char* expected;
   };
   const Case cases[] = {
-      {"uuu", "000"},
-      {"du", "01"},
+      {"uuu", "000"},       {"du", "01"},
       {"dddduu", "000010"},  // held: nothing until it is let go, then once
-      {"dudu", "0101"},
-      {"ddudduu", "0010010"},
+      {"dudu", "0101"},     {"ddudduu", "0010010"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);

@@ -51,8 +51,8 @@ TEST_F(ScreenPresentTest, PngKeepsEveryValue) {
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
   std::remove(path.c_str());
   for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint16_t back = static_cast<uint16_t>(((rgb[3 * i] >> 3) << 11) |
-                                                ((rgb[3 * i + 1] >> 2) << 5) | (rgb[3 * i + 2] >> 3));
+    const uint16_t back = static_cast<uint16_t>(
+        ((rgb[3 * i] >> 3) << 11) | ((rgb[3 * i + 1] >> 2) << 5) | (rgb[3 * i + 2] >> 3));
     ASSERT_EQ(back, pixels[i]) << "pixel " << i;
   }
   EXPECT_EQ(rgb[3 * 0xFFFF], 255);  // white widens to full white

@@ -61,12 +61,18 @@ TEST_F(SdlDeviceTest, KeysArriveAsDirectInputCodes) {
     int code;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_ESCAPE, kKeyEscape}, {SDL_SCANCODE_SPACE, kKeySpace},
-      {SDL_SCANCODE_UP, kKeyUp},         {SDL_SCANCODE_LEFT, kKeyLeft},
-      {SDL_SCANCODE_RIGHT, kKeyRight},   {SDL_SCANCODE_DOWN, kKeyDown},
-      {SDL_SCANCODE_1, 2},               {SDL_SCANCODE_A, 30},
-      {SDL_SCANCODE_RETURN, 28},         {SDL_SCANCODE_KP_ENTER, 156},
-      {SDL_SCANCODE_RCTRL, 157},         {SDL_SCANCODE_F12, 88},
+      {SDL_SCANCODE_ESCAPE, kKeyEscape},
+      {SDL_SCANCODE_SPACE, kKeySpace},
+      {SDL_SCANCODE_UP, kKeyUp},
+      {SDL_SCANCODE_LEFT, kKeyLeft},
+      {SDL_SCANCODE_RIGHT, kKeyRight},
+      {SDL_SCANCODE_DOWN, kKeyDown},
+      {SDL_SCANCODE_1, 2},
+      {SDL_SCANCODE_A, 30},
+      {SDL_SCANCODE_RETURN, 28},
+      {SDL_SCANCODE_KP_ENTER, 156},
+      {SDL_SCANCODE_RCTRL, 157},
+      {SDL_SCANCODE_F12, 88},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -110,13 +116,11 @@ TEST_F(SdlDeviceTest, ControllerDrivesTheSameCodes) {
     uint8_t button;
     int code;
   };
-  const Case cases[] = {{SDL_CONTROLLER_BUTTON_A, kKeySpace},
-                        {SDL_CONTROLLER_BUTTON_START, kKeyEscape},
-                        {SDL_CONTROLLER_BUTTON_BACK, kKeyEscape},
-                        {SDL_CONTROLLER_BUTTON_DPAD_UP, kKeyUp},
-                        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kKeyDown},
-                        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kKeyLeft},
-                        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kKeyRight}};
+  const Case cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, kKeySpace},         {SDL_CONTROLLER_BUTTON_START, kKeyEscape},
+      {SDL_CONTROLLER_BUTTON_BACK, kKeyEscape},     {SDL_CONTROLLER_BUTTON_DPAD_UP, kKeyUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kKeyDown},  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kKeyLeft},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kKeyRight}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     button(c.button, true);

@@ -127,19 +127,19 @@ TEST_F(SpriteTest, CollisionNeedsAPixelOpaqueInBoth) {
     bool collide;
   };
   const Case cases[] = {
-      {3, 0, 0, 3, 4, 0, false},    // touching along a vertical edge
-      {3, 0, 0, 3, 0, 4, false},    // touching along a horizontal edge
-      {3, 0, 0, 3, 4, 4, false},    // touching at a corner
-      {3, 0, 0, 3, 3, 3, true},     // one shared pixel
-      {3, 10, 10, 3, 7, 7, true},   // one shared pixel, the other way
-      {1, 0, 0, 2, 3, 0, true},     // A's right column on B's left column
-      {1, 0, 0, 2, 2, 0, false},    // overlap only where A is black
-      {2, 0, 0, 1, 0, 0, false},    // same place: no column opaque in both
-      {1, 0, 0, 3, 3, 3, true},     // corner pixel opaque in both
-      {1, 0, 0, 3, -1, 3, false},   // overlap row 3, columns 0..2 of A: black
+      {3, 0, 0, 3, 4, 0, false},   // touching along a vertical edge
+      {3, 0, 0, 3, 0, 4, false},   // touching along a horizontal edge
+      {3, 0, 0, 3, 4, 4, false},   // touching at a corner
+      {3, 0, 0, 3, 3, 3, true},    // one shared pixel
+      {3, 10, 10, 3, 7, 7, true},  // one shared pixel, the other way
+      {1, 0, 0, 2, 3, 0, true},    // A's right column on B's left column
+      {1, 0, 0, 2, 2, 0, false},   // overlap only where A is black
+      {2, 0, 0, 1, 0, 0, false},   // same place: no column opaque in both
+      {1, 0, 0, 3, 3, 3, true},    // corner pixel opaque in both
+      {1, 0, 0, 3, -1, 3, false},  // overlap row 3, columns 0..2 of A: black
       {1, -100000, 0, 3, 100000, 0, false},
       {1, 2147483647, 0, 3, 2147483647, 0, true},  // far off screen: no wrap
-      {1, 0, 0, 9, 0, 0, false},    // no such sprite
+      {1, 0, 0, 9, 0, 0, false},                   // no such sprite
       {9, 0, 0, 1, 0, 0, false},
       {-1, 0, 0, 1, 0, 0, false},
       {1, 0, 0, kMaxSprites, 0, 0, false},

@@ -94,8 +94,7 @@ TEST_F(Sprite3DTest, BilinearOnlyWhenEnlarged) {
   // 2x1 to 4x1: texel centres at 0.5 and 1.5, pixel centres at 0.25 .. 1.75.
   setSprite3DSize(3, 4, 1);
   drawSprite3D(3, 10, 10, 255);
-  EXPECT_EQ(area(10, 10, 4, 1),
-            (std::vector<uint16_t>{R, rgb565(23, 0, 8), rgb565(8, 0, 23), B}));
+  EXPECT_EQ(area(10, 10, 4, 1), (std::vector<uint16_t>{R, rgb565(23, 0, 8), rgb565(8, 0, 23), B}));
 
   // Reduced: the nearest texel even with filtering on (samples at 1.0, 3.0).
   setSprite3DSize(4, 2, 1);
@@ -142,10 +141,14 @@ TEST_F(Sprite3DTest, NothingDrawnForEmptySizesOrUnknownNumbers) {
 struct Rgb {
   double red, green, blue;  // 0..31, 0..63, 0..31
 };
-Rgb unpack(uint16_t p) { return {double(p >> 11), double((p >> 5) & 0x3F), double(p & 0x1F)}; }
+Rgb unpack(uint16_t p) {
+  return {double(p >> 11), double((p >> 5) & 0x3F), double(p & 0x1F)};
+}
 
 // Distance of v from the nearest whole number.
-double offWhole(double v) { return std::fabs(v - std::round(v)); }
+double offWhole(double v) {
+  return std::fabs(v - std::round(v));
+}
 
 // What one screen pixel becomes, computed plainly in doubles. False when the
 // pixel sits so close to a texel or quad edge that rounding may go either way.
@@ -201,10 +204,26 @@ TEST_F(Sprite3DTest, MatchesTheFloatModelWithinOnePerChannel) {
   // A 5x4 image with black texels inside and on its border.
   const uint16_t K = 0;
   makeSprite(10, 5,
-             {K, rgb565(20, 40, 5), rgb565(3, 60, 30), W, K,               //
-              rgb565(31, 10, 2), K, rgb565(9, 9, 9), rgb565(1, 50, 20), G,  //
-              B, rgb565(25, 30, 12), R, K, rgb565(14, 2, 27),               //
-              rgb565(6, 44, 18), W, K, rgb565(30, 5, 5), rgb565(17, 33, 16)});
+             {K,
+              rgb565(20, 40, 5),
+              rgb565(3, 60, 30),
+              W,
+              K,  //
+              rgb565(31, 10, 2),
+              K,
+              rgb565(9, 9, 9),
+              rgb565(1, 50, 20),
+              G,  //
+              B,
+              rgb565(25, 30, 12),
+              R,
+              K,
+              rgb565(14, 2, 27),  //
+              rgb565(6, 44, 18),
+              W,
+              K,
+              rgb565(30, 5, 5),
+              rgb565(17, 33, 16)});
   const Image& image = *spriteImage(10);
   struct Case {
     int width, height, degrees, x, y, alpha, filtering;
@@ -231,8 +250,8 @@ TEST_F(Sprite3DTest, MatchesTheFloatModelWithinOnePerChannel) {
     setSprite3DSize(10, c.width, c.height);
     setSprite3DAngle(10, c.degrees);
     drawSprite3D(10, c.x, c.y, c.alpha);
-    const bool bilinear = c.filtering == 1 && c.width >= image.width &&
-                          c.height >= image.height && (c.width > image.width || c.height > image.height);
+    const bool bilinear = c.filtering == 1 && c.width >= image.width && c.height >= image.height &&
+                          (c.width > image.width || c.height > image.height);
     int compared = 0;
     int mismatches = 0;
     for (int py = 0; py < kScreenHeight; ++py) {

@@ -50,8 +50,8 @@ class WindowTest : public ::testing::Test {
       const std::string name = ":" + std::to_string(number);
       const pid_t child = fork();
       if (child == 0) {
-        const std::string screen = std::to_string(kDesktopWidth) + "x" +
-                                   std::to_string(kDesktopHeight) + "x24";
+        const std::string screen =
+            std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
         execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
@@ -152,11 +152,11 @@ TEST_F(WindowTest, PictureIsLetterboxedInAFullscreenWindow) {
     int red, green, blue;
   };
   const Probe probes[] = {
-      {5, 360, 0, 0, 0},          {155, 10, 0, 0, 0},        // left border
-      {1125, 360, 0, 0, 0},       {1275, 700, 0, 0, 0},      // right border
-      {163, 3, 255, 0, 0},        {163, 716, 255, 0, 0},     // picture corners
+      {5, 360, 0, 0, 0},           {155, 10, 0, 0, 0},     // left border
+      {1125, 360, 0, 0, 0},        {1275, 700, 0, 0, 0},   // right border
+      {163, 3, 255, 0, 0},         {163, 716, 255, 0, 0},  // picture corners
       {636, 360 - 100, 255, 0, 0}, {644, 360 - 100, 0, 0, 255},
-      {1116, 716, 0, 0, 255},     {640, 360, 0, 255, 0},     // the square
+      {1116, 716, 0, 0, 255},      {640, 360, 0, 255, 0},  // the square
       {160 + 352, 360, 255, 0, 0}, {160 + 428, 360, 0, 255, 0},
   };
   for (const Probe& p : probes) {
@@ -175,9 +175,9 @@ TEST_F(WindowTest, KeysFromXdotoolArriveAsCodes) {
     const char* name;
     int code;
   };
-  const Key keys[] = {{"Up", kKeyUp},       {"Down", kKeyDown},   {"Left", kKeyLeft},
-                      {"Right", kKeyRight}, {"space", kKeySpace}, {"Escape", kKeyEscape},
-                      {"a", 30},            {"Return", 28}};
+  const Key keys[] = {
+      {"Up", kKeyUp},       {"Down", kKeyDown},     {"Left", kKeyLeft}, {"Right", kKeyRight},
+      {"space", kKeySpace}, {"Escape", kKeyEscape}, {"a", 30},          {"Return", 28}};
   for (const Key& key : keys) {
     SCOPED_TRACE(key.name);
     // Each key held about 100 ms, sent while the frames run.
