@@ -4,7 +4,7 @@
 //
 // The scene: background band, borders and 199 stars; 300 player shots, 60
 // enemies (half of them spinning), 60 enemy shots, 150 explosion particles
-// (6..45 pixels, turned, alpha 100), eight title bars, a page of text and the
+// (2..45 pixels, turned, alpha 100), eight title bars, a page of text and the
 // score. Prints both times, their ratio, and our share of a 60 Hz frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -89,8 +89,16 @@ Scene makeScene() {
     s.quads.push_back({kEnemy + i % 4, draw(800), 100 + draw(380), 32, 32, spin, 255});
   }
   s.quads.push_back({kShip, 100, 300, 32, 32, 0, 255});
+  // Particles as a steady stream of explosions has them alive at one moment:
+  // spawned at size 1..5 with a life of 10..40 frames (a longer life is
+  // proportionally more likely to be caught), seen at a random frame of it,
+  // having grown one pixel per frame (2..45 pixels).
   for (int i = 0; i < 150; ++i) {
-    const int size = 6 + draw(40);
+    int life;
+    do {
+      life = 10 + draw(31);
+    } while (draw(40) >= life);
+    const int size = 1 + draw(5) + 1 + draw(life);
     s.quads.push_back({kParticle, draw(780), 100 + draw(380), size, size, draw(359), 100});
   }
   // Title bars, then text: a page heading, three lines, the score and gauge.
@@ -256,9 +264,11 @@ class FrameReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();  // in the set unit
-        cpuMicroseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      // One figure per benchmark: the run itself, or the median of repetitions.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
+        microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();  // in the set unit
+        cpuMicroseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
       }
     }
   }

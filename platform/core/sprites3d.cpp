@@ -107,28 +107,15 @@ std::vector<uint64_t> framedTexels(const Image& image) {
   return framed;
 }
 
-// Bilinear sample around texel coordinates (u, v) (32.32, inside the image).
+// Filters the four texels around a sample (upper left, upper right, lower
+// left, lower right; spread as above) with the sample's 8-bit fractions.
 // Black texels are left out and the weights of the others renormalised, so
-// the colour key never darkens an edge. Returns 0 when the texel under the
-// sample point is black: such a pixel is not drawn.
-[[gnu::always_inline]] inline uint16_t sampleBilinear(const Sprite3D& sprite, int64_t u,
-                                                      int64_t v) {
-  const int w = sprite.image.width;
-  // Texel centres lie at half-texel positions; (i0, j0) is -1 at the least.
-  const int64_t su = u - (int64_t{1} << 31);
-  const int64_t sv = v - (int64_t{1} << 31);
-  const uint64_t fx = (static_cast<uint64_t>(su) >> 24) & 255;
-  const uint64_t fy = (static_cast<uint64_t>(sv) >> 24) & 255;
-  const int64_t i0 = su >> 32;
-  const int64_t j0 = sv >> 32;
-  const uint64_t* p = &sprite.filterTexels[(j0 + 1) * (w + 2) + (i0 + 1)];
-  const uint64_t t[4] = {p[0], p[1], p[w + 2], p[w + 3]};
-  // The texel under (u, v) is the right one of a pair when the sample lies in
-  // the right half of the left texel's span, and likewise downwards.
-  const uint64_t underSpread = t[(fx >> 7) + 2 * (fy >> 7)];
-  if (underSpread == 0) return 0;
-  // Kept when the filtered colour rounds to black, which must not vanish.
-  const auto under = [&] { return sprite.image.pixels[(v >> 32) * w + (u >> 32)]; };
+// the colour key never darkens an edge; under() gives the texel under the
+// sample, kept when the filtered colour rounds to black, which must not
+// vanish.
+template <typename Under>
+[[gnu::always_inline]] inline uint16_t filterFour(const uint64_t* t, uint64_t fx, uint64_t fy,
+                                                  Under under) {
   if ((t[0] != 0) & (t[1] != 0) & (t[2] != 0) & (t[3] != 0)) {
     const uint64_t upper = t[0] * (256 - fx) + t[1] * fx;
     const uint64_t lower = t[2] * (256 - fx) + t[3] * fx;
@@ -156,6 +143,56 @@ std::vector<uint64_t> framedTexels(const Image& image) {
       static_cast<uint16_t>((((red + total / 2) / total) << 11) |
                             (((green + total / 2) / total) << 5) | ((blue + total / 2) / total));
   return colour != 0 ? colour : under();
+}
+
+constexpr int64_t kHalfTexel = int64_t{1} << 31;
+
+// Bilinear sample at texel coordinates (u, v) (32.32, inside the image);
+// 0 when the texel under the sample point is black: such a pixel is not drawn.
+[[gnu::always_inline]] inline uint16_t sampleBilinear(const Sprite3D& sprite, int64_t u,
+                                                      int64_t v) {
+  const int w = sprite.image.width;
+  // Texel centres lie at half-texel positions; (i0, j0) is -1 at the least.
+  const int64_t su = u - kHalfTexel;
+  const int64_t sv = v - kHalfTexel;
+  const uint64_t fx = (static_cast<uint64_t>(su) >> 24) & 255;
+  const uint64_t fy = (static_cast<uint64_t>(sv) >> 24) & 255;
+  const int64_t i0 = su >> 32;
+  const int64_t j0 = sv >> 32;
+  const uint64_t* p = &sprite.filterTexels[(j0 + 1) * (w + 2) + (i0 + 1)];
+  const uint64_t t[4] = {p[0], p[1], p[w + 2], p[w + 3]};
+  // The texel under (u, v) is the right one of a pair when the sample lies in
+  // the right half of the left texel's span, and likewise downwards.
+  if (t[(fx >> 7) + 2 * (fy >> 7)] == 0) return 0;
+  return filterFour(t, fx, fy, [&] { return sprite.image.pixels[(v >> 32) * w + (u >> 32)]; });
+}
+
+// One row of an upright quad, filtered: the two texel rows and the vertical
+// fraction are the same for the whole row. Every u lies inside the image.
+template <bool kOpaque>
+void drawUprightFilteredRow(const Sprite3D& sprite, uint16_t* row, int count, int64_t u, int64_t v,
+                            int64_t du, uint32_t a256) {
+  const int w = sprite.image.width;
+  const int64_t sv = v - kHalfTexel;
+  const uint64_t fy = (static_cast<uint64_t>(sv) >> 24) & 255;
+  // Indexed by i0 + 1, as i0 starts at -1.
+  const uint64_t* upper = &sprite.filterTexels[((sv >> 32) + 1) * (w + 2)];
+  const uint64_t* lower = upper + (w + 2);
+  const uint64_t* underRow = (fy >> 7) ? lower : upper;
+  const uint16_t* imageRow = &sprite.image.pixels[(v >> 32) * w];
+  for (int x = 0; x < count; ++x, u += du) {
+    const int64_t su = u - kHalfTexel;
+    const int64_t i = (su >> 32) + 1;
+    const uint64_t fx = (static_cast<uint64_t>(su) >> 24) & 255;
+    if (underRow[i + (fx >> 7)] == 0) continue;
+    const uint64_t t[4] = {upper[i], upper[i + 1], lower[i], lower[i + 1]};
+    const uint16_t colour = filterFour(t, fx, fy, [&] { return imageRow[u >> 32]; });
+    if constexpr (kOpaque) {
+      row[x] = colour;
+    } else {
+      row[x] = blend565(colour, row[x], a256);
+    }
+  }
 }
 
 // One row of the quad: pixels row[first..last), texel coordinates (u, v)
@@ -239,7 +276,11 @@ void drawUpright(const Sprite3D& sprite, int x, int y, uint32_t a256) {
       continue;
     }
     const int64_t v = toFixed((py - y + 0.5) * scaleV) + kTieBias;
-    drawRow<kBilinear, kOpaque>(sprite, row, 0, count, u, v, du, 0, a256);
+    if constexpr (kBilinear) {
+      drawUprightFilteredRow<kOpaque>(sprite, row, count, u, v, du, a256);
+    } else {
+      drawRow<false, kOpaque>(sprite, row, 0, count, u, v, du, 0, a256);
+    }
   }
 }
 
@@ -257,7 +298,10 @@ bool narrowSpan(double a, double inverse, double limit, double& tMin, double& tM
 
 template <bool kBilinear, bool kOpaque>
 void drawQuad(const Sprite3D& sprite, int x, int y, uint32_t a256) {
-  if (sprite.degrees == 0 && sprite.width < (1 << 20) && sprite.height < (1 << 20)) {
+  // Up to this size, half a pixel's step in texels is far above kTieBias, so
+  // every sample of an upright quad falls inside the image.
+  constexpr int kUprightMaxSize = 1 << 12;
+  if (sprite.degrees == 0 && sprite.width <= kUprightMaxSize && sprite.height <= kUprightMaxSize) {
     drawUpright<kBilinear, kOpaque>(sprite, x, y, a256);
     return;
   }

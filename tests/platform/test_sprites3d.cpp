@@ -235,6 +235,8 @@ TEST_F(Sprite3DTest, MatchesTheFloatModelWithinOnePerChannel) {
       {32, 32, 211, 700, 500, 255, 0}, {8, 8, 90, 10, 20, 128, 0},
       {20, 30, 300, -7, 590, 255, 1},  {12, 12, 1, 795, -5, 77, 1},
       {5, 4, 77, 250, 450, 255, 1},    {22, 22, 181, 150, 520, 255, 1},
+      {17, 11, 0, 120, 330, 180, 1},   {20, 30, 0, 790, 580, 255, 1},
+      {6, 40, 0, -3, 200, 255, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.degrees
