@@ -37,16 +37,15 @@ uint32_t blockUnpackedSize(const uint8_t* block) {
   return load32(block + 2);
 }
 
-uint32_t decodeBlock(const uint8_t* block, uint8_t* destination) {
-  if (!block || !destination) return 0;
-  if (block[0] != kMagic0 || block[1] != kMagic1) return 0;
-  // A well-formed block ends with its end marker, so the stream is never
-  // read beyond it; the length bound is left open.
-  return decodeBlockBounded(block, SIZE_MAX, destination, load32(block + 2));
-}
+namespace {
 
-uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* destination,
-                            size_t destinationSize) {
+// The decoder. With the block's length known (lengthKnown), words are loaded
+// ahead while fewer than 32 bits are held, which saves a test per field;
+// without it a word is loaded only when a field needs its bits, so that a
+// well-formed block is read exactly up to the word holding its end marker.
+template <bool lengthKnown>
+uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
+                size_t destinationSize) {
   if (!block || !destination || blockLength < kBlockHeaderSize) return 0;
   if (block[0] != kMagic0 || block[1] != kMagic1) return 0;
   const uint32_t unpackedSize = load32(block + 2);
@@ -108,6 +107,15 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
     if (length > static_cast<size_t>(limit - out)) return false;
     const uint8_t* from = out - distance;
     size_t left = static_cast<size_t>(length);
+    if (distance >= left && left <= 8 && static_cast<size_t>(limit - out) >= 8) {
+      // A short copy that does not overlap itself: one 8-byte load, then one
+      // store; the bytes past its end are overrun as below.
+      uint64_t chunk;
+      std::memcpy(&chunk, from, 8);
+      std::memcpy(out, &chunk, 8);
+      out += left;
+      return true;
+    }
     if (distance >= 8 && static_cast<size_t>(limit - out) >= left + 8) {
       // Whole 8-byte steps, up to 7 bytes beyond the copy's end; the next
       // token overwrites them, and every exit clears what is left of them.
@@ -138,20 +146,21 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
   };
 
   for (;;) {
-    // Keep at least 32 bits at hand while the stream lasts, so that the token
-    // prefix (up to 3 bits) and most fields are taken without a load. Every
-    // token is at least 3 bits long: fewer left with no word to load is a
-    // stream without its end marker.
-    if (wordBytesLeft >= 4) {
-      // Without a branch: the next word goes in only while fewer than 32
-      // bits are held (a data-dependent branch here mispredicts often).
-      const uint64_t take = 0 - static_cast<uint64_t>(count < 32);
-      bits |= (static_cast<uint64_t>(load32(stream)) << 32 >> count) & take;
-      stream += 4 & take;
-      wordBytesLeft -= 4 & take;
-      count += static_cast<int>(32 & take);
-    } else if (count < 3) {
-      ZQ_FAIL();
+    // Every token starts with a prefix of up to 3 bits; a stream that ends
+    // with fewer lacks its end marker.
+    if constexpr (lengthKnown) {
+      if (count < 32) {
+        if (wordBytesLeft >= 4) {
+          bits |= static_cast<uint64_t>(load32(stream)) << (32 - count);
+          stream += 4;
+          wordBytesLeft -= 4;
+          count += 32;
+        } else if (count < 3) {
+          ZQ_FAIL();
+        }
+      }
+    } else {
+      ZQ_NEED(3);
     }
     const uint32_t prefix = static_cast<uint32_t>(bits >> 61);
     if (prefix >= 4) {  // 1: plain literal
@@ -261,4 +270,18 @@ uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* d
 failed:
   std::memset(out, 0, std::min<size_t>(8, static_cast<size_t>(limit - out)));
   return 0;
+}
+
+}  // namespace
+
+uint32_t decodeBlock(const uint8_t* block, uint8_t* destination) {
+  if (!block || !destination) return 0;
+  if (block[0] != kMagic0 || block[1] != kMagic1) return 0;
+  // The length is not known: a well-formed block ends with its end marker.
+  return decode<false>(block, SIZE_MAX, destination, load32(block + 2));
+}
+
+uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* destination,
+                            size_t destinationSize) {
+  return decode<true>(block, blockLength, destination, destinationSize);
 }

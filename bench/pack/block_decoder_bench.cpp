@@ -2,7 +2,8 @@
 // compressed at level 9. Both run alternately inside one benchmark, so that
 // the noise of a shared machine hits both alike; the counters give MB/s of
 // output for each (in CPU time of the thread), their ratio (above 1: decodeBlock is faster) and the
-// compressed sizes. A second benchmark gives the encoder's MB/s of input.
+// compressed sizes. The bounded core (what the pack reader calls, with the
+// block's length known) is timed beside them. A second benchmark gives the encoder's MB/s of input.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -70,7 +71,7 @@ void BM_DecodeVsInflate(benchmark::State& state) {
     return;
   }
 
-  Clock::duration decodeTime{}, inflateTime{};
+  Clock::duration decodeTime{}, boundedTime{}, inflateTime{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(decodeBlock(block.data(), out.data()));
@@ -80,8 +81,16 @@ void BM_DecodeVsInflate(benchmark::State& state) {
     benchmark::DoNotOptimize(uncompress(inflated.data(), &size, deflated.data(), deflated.size()));
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(decodeBlockBounded(block.data(), block.size(), out.data(), out.size()));
+    benchmark::ClobberMemory();
+    const auto t3 = Clock::now();
     decodeTime += t1 - t0;
     inflateTime += t2 - t1;
+    boundedTime += t3 - t2;
+  }
+  if (out != data) {
+    state.SkipWithError("decodeBlockBounded does not reproduce the data");
+    return;
   }
   if (inflated != data) {
     state.SkipWithError("inflate does not reproduce the data");
@@ -93,10 +102,13 @@ void BM_DecodeVsInflate(benchmark::State& state) {
   };
   const double decode = megabytesPerSecond(decodeTime);
   const double inflate = megabytesPerSecond(inflateTime);
+  const double bounded = megabytesPerSecond(boundedTime);
   state.SetLabel(sample.name);
   state.counters["decode_MBps"] = decode;
   state.counters["inflate_MBps"] = inflate;
   state.counters["speed_ratio"] = decode / inflate;
+  state.counters["bounded_MBps"] = bounded;
+  state.counters["bounded_ratio"] = bounded / inflate;
   state.counters["data_bytes"] = static_cast<double>(data.size());
   state.counters["block_bytes"] = static_cast<double>(block.size());
   state.counters["deflate9_bytes"] = static_cast<double>(deflated.size());
