@@ -33,7 +33,9 @@ void shutDownPlatform(void (*closeOpenPack)() = nullptr);
 // presentFrame or pollKeyboard on the game thread, never from a signal handler.
 void setQuitHandler(void (*handler)());
 
-uint32_t tickCountMs();  // milliseconds since set-up
+// Milliseconds of the monotonic clock, which counts from boot (as the tick
+// count the game was made for does) and wraps at 2^32; differs from run to run.
+uint32_t tickCountMs();
 
 // ---------------------------------------------------------------- screen
 

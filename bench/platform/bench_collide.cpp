@@ -1,7 +1,10 @@
 // spritesCollide on two overlapping 32x32 sprites: a hit found early, a hit
-// found at the last pixel, and a miss that reads the whole overlap.
+// found at the last pixel, and a miss that reads the whole overlap. The
+// anchor is the plain test that visits every pixel of the first sprite and
+// looks up the other sprite there, without stopping early.
 #include <benchmark/benchmark.h>
 
+#include "platform/core/screen.h"
 #include "platform/platform.h"
 
 namespace {
@@ -47,8 +50,29 @@ void BM_CollideRectanglesApart(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(spritesCollide(1, 100, 100, 2, 132, 100));
 }
 
+bool plainCollide(int a, int xA, int yA, int b, int xB, int yB) {
+  const Image& imageA = *spriteImage(a);
+  const Image& imageB = *spriteImage(b);
+  bool hit = false;
+  for (int y = 0; y < imageA.height; ++y) {
+    for (int x = 0; x < imageA.width; ++x) {
+      const int bx = xA + x - xB;
+      const int by = yA + y - yB;
+      if (bx < 0 || by < 0 || bx >= imageB.width || by >= imageB.height) continue;
+      hit |= imageA.pixels[y * imageA.width + x] != 0 && imageB.pixels[by * imageB.width + bx] != 0;
+    }
+  }
+  return hit;
+}
+
+void BM_AnchorPlainWholeImageTest(benchmark::State& state) {
+  setUpSprites();
+  for (auto _ : state) benchmark::DoNotOptimize(plainCollide(1, 100, 100, 2, 100, 100));
+}
+
 }  // namespace
 
+BENCHMARK(BM_AnchorPlainWholeImageTest);
 BENCHMARK(BM_CollideMissWholeOverlap);
 BENCHMARK(BM_CollideHitFirstPixel);
 BENCHMARK(BM_CollideHitLastPixel);

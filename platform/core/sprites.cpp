@@ -21,6 +21,13 @@ bool validSprite(int n) {
   return n >= 0 && n < kMaxSprites;
 }
 
+// The top bit of each 16-bit lane of p set where that lane is not 0.
+inline uint64_t nonZeroLanes(uint64_t p) {
+  constexpr uint64_t kLow15 = 0x7FFF7FFF7FFF7FFFull;
+  constexpr uint64_t kHigh = 0x8000800080008000ull;
+  return (((p & kLow15) + kLow15) | p) & kHigh;
+}
+
 // Far above any sheet the game ships, and small enough that a damaged header
 // cannot make the decoder ask for gigabytes.
 constexpr size_t kMaxBitmapFileBytes = 64u << 20;
@@ -162,7 +169,15 @@ bool spritesCollide(int a, int xA, int yA, int b, int xB, int yB) {
   for (int64_t y = top; y < bottom; ++y) {
     const uint16_t* rowA = &imageA->pixels[(y - yA) * imageA->width + (left - xA)];
     const uint16_t* rowB = &imageB->pixels[(y - yB) * imageB->width + (left - xB)];
-    for (int64_t i = 0; i < width; ++i) {
+    int64_t i = 0;
+    for (; i + 4 <= width; i += 4) {  // four pixels at a time
+      uint64_t fourA;
+      uint64_t fourB;
+      std::memcpy(&fourA, rowA + i, 8);
+      std::memcpy(&fourB, rowB + i, 8);
+      if (nonZeroLanes(fourA) & nonZeroLanes(fourB)) return true;
+    }
+    for (; i < width; ++i) {
       if (rowA[i] != 0 && rowB[i] != 0) return true;
     }
   }
