@@ -135,6 +135,7 @@ TEST_F(SpriteTest, CollisionNeedsAPixelOpaqueInBoth) {
       {1, 0, 0, 2, 3, 0, true},    // A's right column on B's left column
       {1, 0, 0, 2, 2, 0, false},   // overlap only where A is black
       {2, 0, 0, 1, 0, 0, false},   // same place: no column opaque in both
+      {1, 0, 0, 3, 0, 0, true},    // same place: the right column of A
       {1, 0, 0, 3, 3, 3, true},    // corner pixel opaque in both
       {1, 0, 0, 3, -1, 3, false},  // overlap row 3, columns 0..2 of A: black
       {1, -100000, 0, 3, 100000, 0, false},
