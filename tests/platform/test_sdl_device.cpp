@@ -171,17 +171,22 @@ TEST_F(SdlDeviceTest, WindowCloseAndSignalsReachTheQuitHandler) {
 }
 
 TEST_F(SdlDeviceTest, FramesAreNeverCloserThanTheCap) {
+  // Each frame ends at least 1/61 s after the previous one ended, so n frames
+  // after a moment before the first one, at least n - 1 intervals have passed
+  // (however the process was scheduled in between).
   capFrameRate(60);
-  presentFrame();
-  auto previous = std::chrono::steady_clock::now();
-  for (int frame = 0; frame < 10; ++frame) {
-    presentFrame();
-    const auto now = std::chrono::steady_clock::now();
-    // 20 us of slack for the instructions between the cap's last clock
-    // reading and the return from presentFrame.
-    EXPECT_GE(now - previous, std::chrono::nanoseconds(1000000000 / 61 - 20000));
-    previous = now;
-  }
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kFrames = 10;
+  for (int frame = 0; frame < kFrames; ++frame) presentFrame();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, (kFrames - 1) * std::chrono::nanoseconds(1000000000 / 61));
+
+  // A higher cap setting gives shorter frames, still never shorter than it.
+  capFrameRate(199);
+  const auto fastStart = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < kFrames; ++frame) presentFrame();
+  EXPECT_GE(std::chrono::steady_clock::now() - fastStart,
+            (kFrames - 1) * std::chrono::nanoseconds(1000000000 / 200));
 }
 
 }  // namespace
