@@ -37,3 +37,7 @@ head -c 7 aaaab.zq > "$decoder/cut-header"
 printf '' > "$reader/empty-pack"
 head -c 60 "$reader/stored-and-compressed" > "$reader/cut-payload"
 { cat "$reader/three"; printf '\001\002\003'; } > "$reader/cut-header"
+
+# Found by fuzzing: a block whose end marker sits in its last word (the
+# decoder once loaded one word past it).
+printf 'WlEsAQAAAQAAAK8rwCIAAADA' | base64 -d > "$decoder/end-marker-in-last-word"
