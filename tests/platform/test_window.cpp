@@ -200,7 +200,7 @@ TEST_F(WindowTest, KeysFromXdotoolArriveAsCodes) {
   }
 }
 
-TEST_F(WindowTest, AltEnterSwitchesToAnOrdinaryWindow) {
+TEST_F(WindowTest, AltEnterSwitchesToAnOrdinaryWindowAndBack) {
   runFrames(300);
   xdotool("search --name '^Zorvex$' windowfocus --sync");
   const std::string before = xdotool("search --name '^Zorvex$' getwindowgeometry");
@@ -212,6 +212,13 @@ TEST_F(WindowTest, AltEnterSwitchesToAnOrdinaryWindow) {
   const std::string windowed = xdotool("search --name '^Zorvex$' getwindowgeometry");
   EXPECT_NE(windowed.find("800x600"), std::string::npos) << windowed;
   EXPECT_FALSE(keyDown(28));
+
+  std::system(("DISPLAY=" + display + " xdotool key alt+Return >/dev/null 2>&1 &").c_str());
+  runFrames(700);
+  const std::string again = xdotool("search --name '^Zorvex$' getwindowgeometry");
+  EXPECT_NE(again.find(std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight)),
+            std::string::npos)
+      << again;
 }
 
 }  // namespace
