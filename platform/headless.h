@@ -16,6 +16,10 @@ void headlessSetSeed(uint32_t seed);
 // Key state used by the next pollKeyboard (code: DirectInput scan code).
 void headlessSetKey(int code, bool down);
 
+// While true, beginSprite3DPass reports that the pass cannot begin, as a
+// device that lost its drawing surface would.
+void headlessRefuseSprite3DPass(bool refuse);
+
 // The back buffer, 800x600 pixels of 5-6-5, row by row.
 const uint16_t* backBufferPixels();
 // Writes 800x600 pixels of 5-6-5 as a 24-bit PNG file; false on I/O errors.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/screen.h"
+#include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
 
@@ -384,9 +385,14 @@ void setSprite3DFiltering(int quality) {
   filtering = quality;
 }
 
-bool beginSprite3DPass() {
-  return true;
-}
+namespace {
+bool passRefused = false;  // set by tests to play a device that cannot draw
+}  // namespace
+
+void headlessRefuseSprite3DPass(bool refuse) { passRefused = refuse; }
+
+// Our passes draw straight into the back buffer, so one can always begin.
+bool beginSprite3DPass() { return !passRefused; }
 void endSprite3DPass() {}
 
 void setSprite3DSize(int n, int width, int height) {

@@ -74,6 +74,32 @@ TEST_F(PlayFrameTest, EscapeEndsTheGameAfterTheWaveStep) {
   EXPECT_EQ(gameState.enemies.size(), 3u);  // the wave stays for the next game
 }
 
+TEST_F(PlayFrameTest, FrameWithoutPassMovesNothingButRunsTheStepsAfterIt) {
+  gameState.enemies.push_back(MakeEnemy(500, 200, 51, -3, 1));
+  gameState.playerShots.push_back({100, 300, 4, 10, 0});
+  gameState.explosions.push_back({50, 150, 10, 20, 0, 3});
+  gameState.fireCooldown = 3;
+  gameState.waveTimer = 50;
+  Hold(kKeySpace, true);
+  Hold(kKeyEscape, true);
+  PlayFrame();  // a normal frame: its snapshot sees Escape down
+  const GameState before = gameState;
+
+  Hold(kKeyEscape, false);
+  headlessRefuseSprite3DPass(true);
+  PlayFrame();
+  headlessRefuseSprite3DPass(false);
+  EXPECT_EQ(gameState.enemies, before.enemies);
+  EXPECT_EQ(gameState.playerShots, before.playerShots);
+  EXPECT_EQ(gameState.explosions, before.explosions);
+  EXPECT_EQ(gameState.fireCooldown, before.fireCooldown - 1);
+  EXPECT_EQ(gameState.waveTimer, before.waveTimer + 1);
+  // No snapshot was taken: the Escape test still saw the key down.
+  EXPECT_EQ(activeScreen, Screen::Play);
+  PlayFrame();
+  EXPECT_EQ(activeScreen, Screen::GameOver);
+}
+
 TEST_F(PlayFrameTest, CooldownCountsDownToZeroOnly) {
   gameState.fireCooldown = 2;
   PlayFrame();
