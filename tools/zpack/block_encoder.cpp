@@ -24,7 +24,10 @@
 namespace {
 
 constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
-constexpr int kMaxChainSteps = 96;     // hash-chain positions tried per byte
+// Match lengths up to this are all priced; of a longer match only its full
+// length is.
+constexpr uint32_t kPricedLengths = 32;
+constexpr int kMaxChainSteps = 256;     // hash-chain positions tried per byte
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
@@ -191,7 +194,6 @@ enum TokenKind : uint8_t {
   kRepeatMatch,
   kLongMatch,
   kRaw,
-  kModeSwitch,  // only inside the parser: a literal-mode switch, no bytes
 };
 
 // Literal modes of the parse: 8-bit literals, or 7-bit ones above the base.
@@ -208,101 +210,123 @@ bool fitsSevenBits(uint8_t byte, const Settings& settings) {
   return static_cast<uint8_t>(byte - settings.literalBase) < 128;
 }
 
-// The cheapest token sequence for the input under the given settings. With
-// 7-bit literals allowed, every position has two states, one per literal
-// mode, and a mode switch is an edge between them that costs its token.
+// The cheapest token sequence for the input under the given settings.
+//
+// Every position has a state per literal mode (two when 7-bit literals are
+// allowed; a literal may switch the mode before it, paying for the switch
+// token), and every state keeps two paths: the cheapest, and the cheapest that arrives
+// with a different last match distance. The second keeps a repeat match
+// alive across a few literals where the cheapest path has moved on to
+// another distance. Matches set their own distance, so they are expanded
+// from the cheapest path only; tokens that keep the distance are expanded
+// from both.
 std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& table,
                          const Settings& settings) {
   constexpr uint64_t kUnreached = std::numeric_limits<uint64_t>::max();
+  struct Path {
+    uint64_t cost = kUnreached;
+    uint32_t lastOffset = 1;
+    Token arrival{};
+    uint8_t parentMode = 0;  // the state and path the arrival came from
+    uint8_t parentPath = 0;
+  };
   const int modes = settings.sevenBitLiterals ? 2 : 1;
-  const size_t nodes = (static_cast<size_t>(size) + 1) * 2;  // position * 2 + mode
-  std::vector<uint64_t> cost(nodes, kUnreached);
-  std::vector<Token> arrival(nodes);
-  std::vector<uint32_t> lastOffset(nodes, 1);
+  // Paths of position p, mode m: [(p * 2 + m) * 2], [(p * 2 + m) * 2 + 1].
+  std::vector<Path> paths((static_cast<size_t>(size) + 1) * 4);
+  auto pathsOf = [&paths](size_t position, int mode) { return &paths[(position * 2 + mode) * 2]; };
+
+  auto offer = [](Path* state, uint64_t cost, uint32_t lastOffset, const Token& arrival,
+                  uint8_t parentMode, uint8_t parentPath) {
+    Path candidate{cost, lastOffset, arrival, parentMode, parentPath};
+    if (lastOffset == state[0].lastOffset && state[0].cost != kUnreached) {
+      if (cost < state[0].cost) state[0] = candidate;
+    } else if (lastOffset == state[1].lastOffset && state[1].cost != kUnreached) {
+      if (cost < state[1].cost) {
+        state[1] = candidate;
+        if (state[1].cost < state[0].cost) std::swap(state[0], state[1]);
+      }
+    } else if (cost < state[0].cost) {
+      state[1] = state[0];
+      state[0] = candidate;
+    } else if (cost < state[1].cost) {
+      state[1] = candidate;
+    }
+  };
+
   // The switch before the first literal is priced at the start.
-  cost[kEightBits] = kToEightBitLiteralsBits;
-  if (modes == 2) cost[kSevenBits] = kToSevenBitLiteralsBits;
+  offer(pathsOf(0, kEightBits), kToEightBitLiteralsBits, 1, Token{}, 0, 0);
+  if (modes == 2) offer(pathsOf(0, kSevenBits), kToSevenBitLiteralsBits, 1, Token{}, 0, 0);
 
   for (uint32_t i = 0; i < size; ++i) {
-    if (modes == 2) {
-      const size_t eight = size_t{i} * 2 + kEightBits, seven = size_t{i} * 2 + kSevenBits;
-      if (cost[seven] != kUnreached && cost[seven] + kToEightBitLiteralsBits < cost[eight]) {
-        cost[eight] = cost[seven] + kToEightBitLiteralsBits;
-        arrival[eight] = {kModeSwitch, kEightBits, 0, 0};
-        lastOffset[eight] = lastOffset[seven];
-      }
-      if (cost[eight] != kUnreached && cost[eight] + kToSevenBitLiteralsBits < cost[seven]) {
-        cost[seven] = cost[eight] + kToSevenBitLiteralsBits;
-        arrival[seven] = {kModeSwitch, kSevenBits, 0, 0};
-        lastOffset[seven] = lastOffset[eight];
-      }
-    }
     for (int m = 0; m < modes; ++m) {
       const LiteralMode mode = static_cast<LiteralMode>(m);
-      const size_t from = size_t{i} * 2 + mode;
-      if (cost[from] == kUnreached) continue;
-      auto relax = [&](uint32_t length, uint64_t bits, TokenKind kind, uint32_t distance,
-                       uint32_t newOffset) {
-        const size_t to = (size_t{i} + length) * 2 + mode;
-        const uint64_t total = cost[from] + bits;
-        if (total < cost[to]) {
-          cost[to] = total;
-          arrival[to] = {kind, mode, length, distance};
-          lastOffset[to] = newOffset;
-        }
-      };
+      for (uint8_t k = 0; k < 2; ++k) {
+        const Path from = pathsOf(i, mode)[k];
+        if (from.cost == kUnreached) continue;
+        auto relax = [&](uint32_t length, uint64_t bits, TokenKind kind, uint32_t distance,
+                         uint32_t newOffset, LiteralMode toMode) {
+          offer(pathsOf(size_t{i} + length, toMode), from.cost + bits, newOffset,
+                Token{kind, toMode, length, distance}, mode, k);
+        };
 
-      const uint32_t offset = lastOffset[from];
-      const uint8_t byte = data[i];
-      if (byte == 0) {
-        relax(1, kOneByteTokenBits, kZeroByte, 0, offset);
-      } else if (table.nearDistance[i]) {
-        relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset);
-      } else if (mode == kEightBits) {
-        relax(1, 9, kLiteral, 0, offset);
-      } else if (fitsSevenBits(byte, settings)) {
-        relax(1, 8, kLiteral, 0, offset);
-      }
-      if (i + kRawGroup <= size) relax(kRawGroup, kRawGroupBits, kRaw, 0, offset);
-      if (table.insideLongMatch[i]) continue;
-
-      if (offset <= i) {
-        const uint32_t repeatLength =
-            matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
-        for (uint32_t length = 2; length <= repeatLength; ++length) {
-          relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset);
+        const uint32_t offset = from.lastOffset;
+        const uint8_t byte = data[i];
+        if (byte == 0) {
+          relax(1, kOneByteTokenBits, kZeroByte, 0, offset, mode);
+        } else if (table.nearDistance[i]) {
+          relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset, mode);
+        } else {
+          const bool fits = modes == 2 && fitsSevenBits(byte, settings);
+          const uint64_t toEight = 9 + (mode == kEightBits ? 0 : kToEightBitLiteralsBits);
+          const uint64_t toSeven = 8 + (mode == kSevenBits ? 0 : kToSevenBitLiteralsBits);
+          relax(1, toEight, kLiteral, 0, offset, kEightBits);
+          if (fits) relax(1, toSeven, kLiteral, 0, offset, kSevenBits);
         }
-      }
-      uint32_t shorter = 1;
-      for (uint32_t k = table.first[i]; k < table.first[i + 1]; ++k) {
-        const Match match = table.matches[k];
-        const uint32_t bonus = lengthBonus(match.distance);
-        // A very long match is only worth pricing at its full length.
-        const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
-        for (uint32_t length = std::max(first, 2u); length <= match.length; ++length) {
-          if (match.distance < 128 && length <= 5) {
-            relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance);
-          } else if (length >= bonus + 2) {
-            relax(length, longMatchBits(match.distance, length, settings.offsetBits), kLongMatch,
-                  match.distance, match.distance);
+        if (i + kRawGroup <= size) relax(kRawGroup, kRawGroupBits, kRaw, 0, offset, mode);
+        if (table.insideLongMatch[i]) continue;
+
+        if (offset <= i) {
+          const uint32_t repeatLength =
+              matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
+          for (uint32_t length = 2; length <= repeatLength; ++length) {
+            if (length > kPricedLengths && length < repeatLength) length = repeatLength;
+            relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset, mode);
           }
         }
-        shorter = match.length;
+        if (k == 1) continue;
+        uint32_t shorter = 1;
+        for (uint32_t j = table.first[i]; j < table.first[i + 1]; ++j) {
+          const Match match = table.matches[j];
+          const uint32_t bonus = lengthBonus(match.distance);
+          const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
+          for (uint32_t length = std::max(first, 2u); length <= match.length; ++length) {
+            if (length > kPricedLengths && length < match.length) length = match.length;
+            if (match.distance < 128 && length <= 5) {
+              relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance, mode);
+            } else if (length >= bonus + 2) {
+              relax(length, longMatchBits(match.distance, length, settings.offsetBits),
+                    kLongMatch, match.distance, match.distance, mode);
+            }
+          }
+          shorter = match.length;
+        }
       }
     }
   }
 
-  size_t node = size_t{size} * 2 + kEightBits;
-  if (modes == 2 && cost[node + 1] < cost[node]) ++node;
+  int mode = kEightBits;
+  if (modes == 2 && pathsOf(size, kSevenBits)[0].cost < pathsOf(size, kEightBits)[0].cost) {
+    mode = kSevenBits;
+  }
+  size_t position = size;
+  uint8_t k = 0;
   std::vector<Token> tokens;
-  while (node >= 2) {
-    const Token& token = arrival[node];
-    if (token.kind == kModeSwitch) {
-      node ^= 1;
-      continue;
-    }
-    tokens.push_back(token);
-    node -= size_t{token.length} * 2;
+  while (position > 0) {
+    const Path& path = pathsOf(position, mode)[k];
+    tokens.push_back(path.arrival);
+    position -= path.arrival.length;
+    mode = path.parentMode;
+    k = path.parentPath;
   }
   std::reverse(tokens.begin(), tokens.end());
   return tokens;
@@ -425,8 +449,6 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
         writer.put(token.distance & ((1u << settings.offsetBits) - 1), settings.offsetBits);
         writer.gamma(token.length - lengthBonus(token.distance));
         break;
-      case kModeSwitch:
-        break;
       case kRaw: {
         if (t == 0 || tokens[t - 1].kind != kRaw) {
           writer.put(0b001, 3);
@@ -445,21 +467,23 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
   return block;
 }
 
-// The offset width that prices the parse's long matches lowest.
-uint32_t bestOffsetBits(const std::vector<Token>& tokens) {
-  uint64_t bestCost = std::numeric_limits<uint64_t>::max();
-  uint32_t best = 8;
+// The offset width that prices the parse's long matches lowest, and the bits
+// it saves on them against the width the parse was made for.
+std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, uint32_t current) {
+  uint64_t bestCost = std::numeric_limits<uint64_t>::max(), currentCost = 0;
+  uint32_t best = current;
   for (uint32_t offsetBits = 1; offsetBits <= 24; ++offsetBits) {
     uint64_t total = offsetBits == 8 ? 0 : offsetBits <= 15 ? 16 : 17;
     for (const Token& token : tokens) {
       if (token.kind == kLongMatch) total += longMatchBits(token.distance, token.length, offsetBits);
     }
+    if (offsetBits == current) currentCost = total;
     if (total < bestCost) {
       bestCost = total;
       best = offsetBits;
     }
   }
-  return best;
+  return {best, currentCost - bestCost};
 }
 
 // The 7-bit literal window that holds most of the parse's plain literals,
@@ -496,8 +520,11 @@ std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
   std::vector<Token> tokens = parse(data, n, table, settings);
   std::vector<uint8_t> best = emit(data, n, tokens, settings);
 
-  const uint32_t offsetBits = bestOffsetBits(tokens);
-  if (offsetBits != settings.offsetBits) {
+  // Each further parse is made only where the estimate promises a gain
+  // worth its time (a few tenths of a percent of the block).
+  const uint64_t worthBits = best.size() * 8 / 400 + 16;
+  const auto [offsetBits, offsetGain] = bestOffsetBits(tokens, settings.offsetBits);
+  if (offsetGain > worthBits) {
     Settings wider = settings;
     wider.offsetBits = offsetBits;
     std::vector<Token> candidate = parse(data, n, table, wider);
@@ -509,8 +536,9 @@ std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
     }
   }
 
+  // 7-bit literals save at most one bit per literal that fits the window.
   const auto [base, fitting] = bestLiteralBase(data, tokens);
-  if (fitting > 32) {
+  if (fitting > worthBits) {
     Settings seven = settings;
     seven.sevenBitLiterals = true;
     seven.literalBase = base;
