@@ -15,7 +15,9 @@ uint32_t load32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint32_t rotateLeft1(uint32_t w) { return w << 1 | w >> 31; }
+uint32_t rotateLeft1(uint32_t w) {
+  return w << 1 | w >> 31;
+}
 
 }  // namespace
 
@@ -80,23 +82,23 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     count += 32;                                                   \
   }
 // Takes n (1..32) bits, most significant first, into out.
-#define ZQ_TAKE(n, value)                                        \
-  do {                                                           \
-    ZQ_NEED(n);                                                  \
-    value = static_cast<uint32_t>(bits >> (64 - (n)));           \
-    bits <<= (n);                                                \
-    count -= static_cast<int>(n);                                \
+#define ZQ_TAKE(n, value)                              \
+  do {                                                 \
+    ZQ_NEED(n);                                        \
+    value = static_cast<uint32_t>(bits >> (64 - (n))); \
+    bits <<= (n);                                      \
+    count -= static_cast<int>(n);                      \
   } while (0)
 // Interleaved gamma number: data bit, continue bit, ... from v = 1.
-#define ZQ_GAMMA(value)                     \
-  do {                                      \
-    uint32_t pair_;                         \
-    value = 1;                              \
-    do {                                    \
-      if (value >> 31) ZQ_FAIL();           \
-      ZQ_TAKE(2, pair_);                    \
-      value = value * 2 + (pair_ >> 1);     \
-    } while (pair_ & 1);                    \
+#define ZQ_GAMMA(value)                 \
+  do {                                  \
+    uint32_t pair_;                     \
+    value = 1;                          \
+    do {                                \
+      if (value >> 31) ZQ_FAIL();       \
+      ZQ_TAKE(2, pair_);                \
+      value = value * 2 + (pair_ >> 1); \
+    } while (pair_ & 1);                \
   } while (0)
 
   // Copies length bytes from distance back, byte by byte in meaning: a copy

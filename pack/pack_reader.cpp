@@ -72,7 +72,9 @@ const uint8_t* nextPackMember() {
   return memberBuffer.get();
 }
 
-int32_t packMemberSize() { return packOpen ? memberSize : -1; }
+int32_t packMemberSize() {
+  return packOpen ? memberSize : -1;
+}
 
 void closePack() {
   if (packOpen) closeFileSlot(kPackFileSlot);

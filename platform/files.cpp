@@ -20,7 +20,9 @@ static_assert(kMaxFileSlots == 8, "slotFiles is initialised for eight slots");
 // The slot that writeToCurrentFile writes to, -1 when there is no current file.
 int currentSlot = -1;
 
-bool validSlot(int slot) { return slot >= 0 && slot < kMaxFileSlots; }
+bool validSlot(int slot) {
+  return slot >= 0 && slot < kMaxFileSlots;
+}
 
 void closeSlot(int slot) {
   if (slotFiles[slot] >= 0) close(slotFiles[slot]);
@@ -95,7 +97,9 @@ void closeFileSlot(int slot) {
   closeSlot(slot);
 }
 
-bool removeFile(const char* fileName) { return fileName && unlink(fileName) == 0; }
+bool removeFile(const char* fileName) {
+  return fileName && unlink(fileName) == 0;
+}
 
 std::string programDirectory() {
   // The link /proc/self/exe names the executable's real path, however long.

@@ -5,9 +5,8 @@
 // compressed sizes. The bounded core (what the pack reader calls, with the
 // block's length known) is timed beside them. A second benchmark gives the encoder's MB/s of input.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
-
 #include <time.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -81,7 +80,8 @@ void BM_DecodeVsInflate(benchmark::State& state) {
     benchmark::DoNotOptimize(uncompress(inflated.data(), &size, deflated.data(), deflated.size()));
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(decodeBlockBounded(block.data(), block.size(), out.data(), out.size()));
+    benchmark::DoNotOptimize(
+        decodeBlockBounded(block.data(), block.size(), out.data(), out.size()));
     benchmark::ClobberMemory();
     const auto t3 = Clock::now();
     decodeTime += t1 - t0;
@@ -98,7 +98,8 @@ void BM_DecodeVsInflate(benchmark::State& state) {
   }
   auto megabytesPerSecond = [&](Clock::duration time) {
     const double seconds = std::chrono::duration<double>(time).count();
-    return static_cast<double>(data.size()) * static_cast<double>(state.iterations()) / seconds / 1e6;
+    return static_cast<double>(data.size()) * static_cast<double>(state.iterations()) / seconds /
+           1e6;
   };
   const double decode = megabytesPerSecond(decodeTime);
   const double inflate = megabytesPerSecond(inflateTime);
@@ -112,7 +113,8 @@ void BM_DecodeVsInflate(benchmark::State& state) {
   state.counters["data_bytes"] = static_cast<double>(data.size());
   state.counters["block_bytes"] = static_cast<double>(block.size());
   state.counters["deflate9_bytes"] = static_cast<double>(deflated.size());
-  state.counters["size_ratio"] = static_cast<double>(block.size()) / static_cast<double>(deflated.size());
+  state.counters["size_ratio"] =
+      static_cast<double>(block.size()) / static_cast<double>(deflated.size());
 }
 
 void BM_Encode(benchmark::State& state) {

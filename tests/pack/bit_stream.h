@@ -51,7 +51,8 @@ class BitStream {
         const size_t at = w * 32 + i;
         word = word << 1 | (at < bits_.size() ? bits_[at] : 0);
       }
-      for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(word >> shift));
+      for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(word >> shift));
     }
     return out;
   }

@@ -31,22 +31,26 @@ Decoded decodeBounded(const Bytes& block, size_t destinationSize) {
   const uint32_t result =
       decodeBlockBounded(exact.data(), exact.size(), destination.data(), destinationSize);
   bool intact = true;
-  for (size_t i = destinationSize; i < destination.size(); ++i) intact &= destination[i] == kSentinel;
+  for (size_t i = destinationSize; i < destination.size(); ++i)
+    intact &= destination[i] == kSentinel;
   destination.resize(destinationSize);
   return {result, destination, intact};
 }
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 TEST(BlockDecoder, WorkedExampleByteForByte) {
   const Bytes expectedBlock = {0x5A, 0x51, 0x05, 0x00, 0x00, 0x00, 0x80, 0x87, 0x87,
                                0x82, 0xA1, 0x52, 0xD0, 0x20, 0x00, 0x00, 0x00, 0x00};
   BitStream stream;
-  stream.literalMode8()     // 001 0000 0 1
-      .literal(0x41)        // 1 0100 0001
-      .repeatMatch(3)       // 01 00 10: distance 1, the starting lastOffset
-      .literal(0x42)        // 1 0100 0010
-      .end();               // 000 0000000 00
+  stream
+      .literalMode8()  // 001 0000 0 1
+      .literal(0x41)   // 1 0100 0001
+      .repeatMatch(3)  // 01 00 10: distance 1, the starting lastOffset
+      .literal(0x42)   // 1 0100 0010
+      .end();          // 000 0000000 00
   EXPECT_EQ(stream.block(5, 0x82878780), expectedBlock);
   EXPECT_EQ(blockCheckValue(bytesOf("AAAAB").data(), 5), 0x82878780u);
 
@@ -108,7 +112,9 @@ TEST(BlockDecoder, TokenEdgeCases) {
        [](BitStream& s) { abThenZeros(s, 65535).offsetWidth(2, 16).longMatch(3, 65535, 16, 2); },
        abZeros(65535, 4)},
       {"offset width sent in 4 bits",
-       [](BitStream& s) { abThenZeros(s, 200).offsetWidth(1, 4).longMatch(3 + (200 >> 4), 200 & 15, 4, 2); },
+       [](BitStream& s) {
+         abThenZeros(s, 200).offsetWidth(1, 4).longMatch(3 + (200 >> 4), 200 & 15, 4, 2);
+       },
        abZeros(200, 2)},
       {"7-bit literal wraps with its base",
        [](BitStream& s) { s.literalMode7(0xF0).literal(0x20, 7).literal(0x0F, 7); },
@@ -117,7 +123,12 @@ TEST(BlockDecoder, TokenEdgeCases) {
        [](BitStream& s) { s.literalMode7(0x80).zeroByte().literal(0, 7); }, Bytes{0x00, 0x80}},
       {"near copy leaves lastOffset alone",
        [](BitStream& s) {
-         s.literalMode8().literal('a').literal('b').literal('c').shortMatch(2, 2).nearCopy(5)
+         s.literalMode8()
+             .literal('a')
+             .literal('b')
+             .literal('c')
+             .shortMatch(2, 2)
+             .nearCopy(5)
              .repeatMatch(2);
        },
        bytesOf("abcbcaca")},
@@ -132,8 +143,8 @@ TEST(BlockDecoder, TokenEdgeCases) {
        raw512},
       {"switches hold until the next switch",
        [](BitStream& s) {
-         s.literalMode7(0x40).literal(1, 7).literalMode8().literal(0xC0).literalMode7(0x00)
-             .literal(0x7F, 7);
+         s.literalMode7(0x40).literal(1, 7).literalMode8().literal(0xC0).literalMode7(0x00).literal(
+             0x7F, 7);
        },
        Bytes{0x41, 0xC0, 0x7F}},
       {"empty block", [](BitStream&) {}, Bytes{}},
@@ -232,10 +243,12 @@ TEST(BlockDecoder, MalformedStreamsStayInBounds) {
        blockOf([](BitStream& s) { s.literalMode8().literal('a').literal('b'); }, 64), 64},
       {"no stream words at all", blockOf([](BitStream&) {}, 4), 4},
       {"more output than the unpacked size",
-       blockOf([](BitStream& s) { s.literalMode8().literal('a').literal('b').literal('c').end(); }, 2),
+       blockOf([](BitStream& s) { s.literalMode8().literal('a').literal('b').literal('c').end(); },
+               2),
        2},
       {"more output than the destination holds",
-       blockOf([](BitStream& s) { s.literalMode8().literal('a').literal('b').literal('c').end(); }, 3),
+       blockOf([](BitStream& s) { s.literalMode8().literal('a').literal('b').literal('c').end(); },
+               3),
        2},
       {"match longer than the room left",
        blockOf([](BitStream& s) { s.literalMode8().literal('a').repeatMatch(40).end(); }, 8), 8},
@@ -249,9 +262,11 @@ TEST(BlockDecoder, MalformedStreamsStayInBounds) {
       {"repeat match with nothing written",
        blockOf([](BitStream& s) { s.repeatMatch(2).end(); }, 8), 8},
       {"long match distance beyond 32 bits",
-       blockOf([](BitStream& s) {
-         s.literalMode8().literal('a').offsetWidth(2, 31).longMatch(0xFFFFFFF, 0, 31, 2).end();
-       }, 8),
+       blockOf(
+           [](BitStream& s) {
+             s.literalMode8().literal('a').offsetWidth(2, 31).longMatch(0xFFFFFFF, 0, 31, 2).end();
+           },
+           8),
        8},
       {"offset width 0",
        blockOf([](BitStream& s) { s.offsetWidth(1, 0).literalMode8().literal('a').end(); }, 1), 1},
@@ -260,24 +275,30 @@ TEST(BlockDecoder, MalformedStreamsStayInBounds) {
       {"plain literal before any literal-mode switch",
        blockOf([](BitStream& s) { s.literal(0x41, 8).end(); }, 1), 1},
       {"gamma number beyond 32 bits",
-       blockOf([](BitStream& s) {
-         s.literalMode8().literal('a').bits(0b01, 2);
-         for (int i = 0; i < 40; ++i) s.bits(0b11, 2);
-         s.bits(0, 2).end();
-       }, 8),
+       blockOf(
+           [](BitStream& s) {
+             s.literalMode8().literal('a').bits(0b01, 2);
+             for (int i = 0; i < 40; ++i) s.bits(0b11, 2);
+             s.bits(0, 2).end();
+           },
+           8),
        8},
       {"raw run without room for its 256 bytes",
-       blockOf([](BitStream& s) {
-         s.bits(0b001, 3).bits(0, 4).bits(1, 1);
-         for (int i = 0; i < 256; ++i) s.bits(i, 8);
-         s.bits(0, 1).end();
-       }, 255),
+       blockOf(
+           [](BitStream& s) {
+             s.bits(0b001, 3).bits(0, 4).bits(1, 1);
+             for (int i = 0; i < 256; ++i) s.bits(i, 8);
+             s.bits(0, 1).end();
+           },
+           255),
        255},
       {"raw run cut off by the end of the block",
-       blockOf([](BitStream& s) {
-         s.bits(0b001, 3).bits(0, 4).bits(1, 1);
-         for (int i = 0; i < 100; ++i) s.bits(i, 8);
-       }, 256),
+       blockOf(
+           [](BitStream& s) {
+             s.bits(0b001, 3).bits(0, 4).bits(1, 1);
+             for (int i = 0; i < 100; ++i) s.bits(i, 8);
+           },
+           256),
        256},
   };
   for (const MalformedCase& c : cases) {

@@ -56,10 +56,12 @@ TEST(BlockEncoder, RoundTrips) {
     ASSERT_GE(block.size(), kBlockHeaderSize + 4);
     EXPECT_EQ((block.size() - kBlockHeaderSize) % 4, 0u);
     EXPECT_EQ(blockUnpackedSize(block.data()), c.data.size());
-    EXPECT_LT(static_cast<double>(block.size()), c.maxRatio * static_cast<double>(c.data.size()) + 32);
+    EXPECT_LT(static_cast<double>(block.size()),
+              c.maxRatio * static_cast<double>(c.data.size()) + 32);
 
     Bytes decoded(c.data.size() + 8, 0xEE);
-    const uint32_t result = decodeBlockBounded(block.data(), block.size(), decoded.data(), c.data.size());
+    const uint32_t result =
+        decodeBlockBounded(block.data(), block.size(), decoded.data(), c.data.size());
     EXPECT_EQ(result, c.data.size());
     EXPECT_EQ(Bytes(decoded.begin(), decoded.begin() + static_cast<long>(c.data.size())), c.data);
     EXPECT_EQ(Bytes(decoded.end() - 8, decoded.end()), Bytes(8, 0xEE));
@@ -70,7 +72,8 @@ TEST(BlockEncoder, RoundTrips) {
 TEST(BlockEncoder, StoresACheckValueFromFourBytesOn) {
   const Bytes data = sample_data::text(100, 11);
   const Bytes block = encodeBlock(data.data(), data.size());
-  const uint32_t field = block[6] | block[7] << 8 | block[8] << 16 | static_cast<uint32_t>(block[9]) << 24;
+  const uint32_t field =
+      block[6] | block[7] << 8 | block[8] << 16 | static_cast<uint32_t>(block[9]) << 24;
   EXPECT_EQ(field, blockCheckValue(data.data(), data.size()));
   EXPECT_NE(field, 0u);
   // A damaged stream is noticed through the check value.

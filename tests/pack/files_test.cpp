@@ -151,8 +151,8 @@ TEST_F(FilesTest, ProgramDirectoryHasNoLengthLimit) {
   ASSERT_GT(copy.string().size(), 700u);
 
   const std::string output = path("printed");
-  const std::string command = "ZORVEX_PRINT_PROGRAM_DIRECTORY=1 '" + copy.string() + "' > '" +
-                              output + "'";
+  const std::string command =
+      "ZORVEX_PRINT_PROGRAM_DIRECTORY=1 '" + copy.string() + "' > '" + output + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -49,7 +49,8 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 void writeFile(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::optional<Bytes> readFile(const fs::path& path) {
@@ -157,7 +158,7 @@ TEST_F(PackTest, OpenPackMakesTheProgramDirectoryCurrent) {
 
 struct ExtractCase {
   std::string name;
-  std::optional<Bytes> pack;  // none: no pack file
+  std::optional<Bytes> pack;      // none: no pack file
   std::optional<Bytes> expected;  // none: no working file afterwards
 };
 

@@ -27,19 +27,21 @@ constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
 // Match lengths up to this are all priced; of a longer match only its full
 // length is.
 constexpr uint32_t kPricedLengths = 32;
-constexpr int kMaxChainSteps = 256;     // hash-chain positions tried per byte
+constexpr int kMaxChainSteps = 256;  // hash-chain positions tried per byte
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 
 // Cost in bits of each token's fixed part.
-constexpr uint32_t kOneByteTokenBits = 7;    // zero byte, near copy
-constexpr uint32_t kShortMatchBits = 12;     // 000, 7 bits distance, 2 bits length
+constexpr uint32_t kOneByteTokenBits = 7;         // zero byte, near copy
+constexpr uint32_t kShortMatchBits = 12;          // 000, 7 bits distance, 2 bits length
 constexpr uint32_t kRawGroupBits = 8 + 2048 + 1;  // 001 0000 1, 256 bytes, more-bit
-constexpr uint32_t kToEightBitLiteralsBits = 9;  // 001 0000 0 1
+constexpr uint32_t kToEightBitLiteralsBits = 9;   // 001 0000 0 1
 constexpr uint32_t kToSevenBitLiteralsBits = 17;  // 001 0000 0 0, 8 bits of base
 
-uint32_t gammaBits(uint64_t v) { return 2 * (std::bit_width(v) - 1); }
+uint32_t gammaBits(uint64_t v) {
+  return 2 * (std::bit_width(v) - 1);
+}
 
 uint32_t lengthBonus(uint64_t distance) {
   return distance < 128 ? 4 : distance < 639 ? 0 : distance < 14335 ? 1 : distance < 65536 ? 2 : 3;
@@ -50,7 +52,9 @@ uint32_t longMatchBits(uint64_t distance, uint64_t length, uint32_t offsetBits) 
          gammaBits(length - lengthBonus(distance));
 }
 
-uint32_t repeatMatchBits(uint64_t length) { return 2 + 2 + gammaBits(length); }
+uint32_t repeatMatchBits(uint64_t length) {
+  return 2 + 2 + gammaBits(length);
+}
 
 uint32_t hash3(const uint8_t* p, uint32_t hashBits) {
   const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -84,9 +88,9 @@ struct Match {
 
 // What the match finder learned about the input.
 struct MatchTable {
-  std::vector<uint32_t> first;   // matches of position i: [first[i], first[i + 1])
-  std::vector<Match> matches;    // by position, lengths growing
-  std::vector<uint8_t> nearDistance;  // nearest distance 1..14 with the same byte, or 0
+  std::vector<uint32_t> first;           // matches of position i: [first[i], first[i + 1])
+  std::vector<Match> matches;            // by position, lengths growing
+  std::vector<uint8_t> nearDistance;     // nearest distance 1..14 with the same byte, or 0
   std::vector<uint8_t> insideLongMatch;  // 1: covered by an earlier match of kNiceLength+
 };
 
@@ -304,8 +308,8 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
             if (match.distance < 128 && length <= 5) {
               relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance, mode);
             } else if (length >= bonus + 2) {
-              relax(length, longMatchBits(match.distance, length, settings.offsetBits),
-                    kLongMatch, match.distance, match.distance, mode);
+              relax(length, longMatchBits(match.distance, length, settings.offsetBits), kLongMatch,
+                    match.distance, match.distance, mode);
             }
           }
           shorter = match.length;
@@ -475,7 +479,8 @@ std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, u
   for (uint32_t offsetBits = 1; offsetBits <= 24; ++offsetBits) {
     uint64_t total = offsetBits == 8 ? 0 : offsetBits <= 15 ? 16 : 17;
     for (const Token& token : tokens) {
-      if (token.kind == kLongMatch) total += longMatchBits(token.distance, token.length, offsetBits);
+      if (token.kind == kLongMatch)
+        total += longMatchBits(token.distance, token.length, offsetBits);
     }
     if (offsetBits == current) currentCost = total;
     if (total < bestCost) {
@@ -488,7 +493,8 @@ std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, u
 
 // The 7-bit literal window that holds most of the parse's plain literals,
 // and how many it holds.
-std::pair<uint8_t, uint64_t> bestLiteralBase(const uint8_t* data, const std::vector<Token>& tokens) {
+std::pair<uint8_t, uint64_t> bestLiteralBase(const uint8_t* data,
+                                             const std::vector<Token>& tokens) {
   std::array<uint64_t, 256> histogram{};
   uint64_t position = 0;
   for (const Token& token : tokens) {

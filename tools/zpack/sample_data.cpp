@@ -158,17 +158,18 @@ std::vector<uint8_t> trackerModule(int patternCount, uint32_t seed) {
       amplitude *= 0.9993;
       const double wave = s % 2 ? std::sin(phase) : (std::fmod(phase, 6.283) < 3.14 ? 0.7 : -0.7);
       const int value = static_cast<int>(amplitude * wave) + static_cast<int>(random() % 5) - 2;
-      mod.push_back(static_cast<uint8_t>(static_cast<int8_t>(std::max(-128, std::min(127, value)))));
+      mod.push_back(
+          static_cast<uint8_t>(static_cast<int8_t>(std::max(-128, std::min(127, value)))));
     }
   }
   return mod;
 }
 
 std::vector<uint8_t> text(uint32_t size, uint32_t seed) {
-  static const char* kWords[] = {"the",    "ship",  "fires", "a",      "volley", "of",
-                                 "shots",  "at",    "every", "enemy",  "wave",   "that",
-                                 "enters", "from",  "left",  "right",  "and",    "score",
-                                 "rises",  "when",  "bonus", "drops,", "energy", "falls."};
+  static const char* kWords[] = {"the",    "ship", "fires", "a",      "volley", "of",
+                                 "shots",  "at",   "every", "enemy",  "wave",   "that",
+                                 "enters", "from", "left",  "right",  "and",    "score",
+                                 "rises",  "when", "bonus", "drops,", "energy", "falls."};
   std::mt19937 random(seed);
   std::vector<uint8_t> out;
   while (out.size() < size) {

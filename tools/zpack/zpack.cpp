@@ -52,7 +52,8 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& name) {
   return bytes;
 }
 
-bool writeWholeFile(const std::string& name, const std::vector<const std::vector<uint8_t>*>& parts) {
+bool writeWholeFile(const std::string& name,
+                    const std::vector<const std::vector<uint8_t>*>& parts) {
   FILE* file = std::fopen(name.c_str(), "wb");
   if (!file) {
     fail(name, std::strerror(errno));
@@ -60,7 +61,8 @@ bool writeWholeFile(const std::string& name, const std::vector<const std::vector
   }
   bool ok = true;
   for (const auto* part : parts) {
-    if (!part->empty() && std::fwrite(part->data(), 1, part->size(), file) != part->size()) ok = false;
+    if (!part->empty() && std::fwrite(part->data(), 1, part->size(), file) != part->size())
+      ok = false;
   }
   if (std::fclose(file) != 0) ok = false;
   if (!ok) fail(name, std::strerror(errno));
@@ -100,8 +102,8 @@ int decodeCommand(const std::string& blockName, const std::string& out) {
   }
   // An empty vector may have no storage; the decoder needs an address.
   uint8_t none = 0;
-  const uint32_t result = decodeBlockBounded(block->data(), block->size(),
-                                             size ? destination.data() : &none, size);
+  const uint32_t result =
+      decodeBlockBounded(block->data(), block->size(), size ? destination.data() : &none, size);
   if (!writeWholeFile(out, {&destination})) return kUsageOrIoError;
   std::printf("%u\n", result);
   return result != 0 ? 0 : 1;
@@ -150,9 +152,8 @@ int listCommand(const std::string& packName) {
       uint8_t none = 0;
       try {
         member.assign(unpackedSize, 0);
-        const uint32_t result =
-            decodeBlockBounded(payload, present, unpackedSize ? member.data() : &none,
-                               unpackedSize);
+        const uint32_t result = decodeBlockBounded(
+            payload, present, unpackedSize ? member.data() : &none, unpackedSize);
         check = result != 0 ? "match" : "mismatch";
       } catch (const std::bad_alloc&) {
         check = "unknown";
