@@ -24,10 +24,11 @@
 namespace {
 
 constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
-// Match lengths up to this are all priced; of a longer match only its full
-// length is.
-constexpr uint32_t kPricedLengths = 32;
-constexpr int kMaxChainSteps = 256;  // hash-chain positions tried per byte
+// Match lengths up to this are all priced; beyond it only the longest length
+// of each gamma code length, and the match's full length.
+constexpr uint32_t kPricedLengths = 16;
+constexpr int kMaxChainSteps = 128;   // hash-chain positions tried per byte
+constexpr uint32_t kGoodLength = 32;  // a match this long cuts the search short
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
@@ -54,6 +55,17 @@ uint32_t longMatchBits(uint64_t distance, uint64_t length, uint32_t offsetBits) 
 
 uint32_t repeatMatchBits(uint64_t length) {
   return 2 + 2 + gammaBits(length);
+}
+
+// The length priced after length, for a match of at most longest bytes whose
+// coded length is the length minus bonus.
+uint64_t nextPricedLength(uint64_t length, uint32_t longest, uint32_t bonus) {
+  if (length >= longest) return uint64_t{longest} + 1;
+  if (length < kPricedLengths) return length + 1;
+  // Coded lengths from 2^k to 2^(k+1) - 1 cost the same.
+  const uint64_t coded = length - bonus;
+  const uint64_t lastOfItsCost = (uint64_t{1} << std::bit_width(coded + 1)) - 1 + bonus;
+  return std::min<uint64_t>(lastOfItsCost, longest);
 }
 
 uint32_t hash3(const uint8_t* p, uint32_t hashBits) {
@@ -151,7 +163,9 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
     const size_t before = table.matches.size();
     if (i + 2 < size) {
       uint32_t candidate = head3[hash3(data + i, hashBits)];
-      for (int steps = 0; candidate != kNoPosition && steps < kMaxChainSteps; ++steps) {
+      int stepsLeft = kMaxChainSteps;
+      bool goodFound = false;
+      for (; candidate != kNoPosition && stepsLeft > 0; --stepsLeft) {
         const uint8_t* other = data + candidate;
         if (other[best] == data[i + best]) {
           const uint32_t length = matchLength(data + i, other, limit);
@@ -159,6 +173,12 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
             best = length;
             table.matches.push_back({length, i - candidate});
             if (length >= kNiceLength || length == limit) break;
+            // Once a good match is in hand, a longer one is seldom worth a
+            // long search (long runs fill the chains with equal matches).
+            if (length >= kGoodLength && !goodFound) {
+              goodFound = true;
+              stepsLeft = std::min(stepsLeft, kMaxChainSteps / 8);
+            }
           }
         }
         candidate = previous3[candidate];
@@ -292,8 +312,8 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
         if (offset <= i) {
           const uint32_t repeatLength =
               matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
-          for (uint32_t length = 2; length <= repeatLength; ++length) {
-            if (length > kPricedLengths && length < repeatLength) length = repeatLength;
+          for (uint64_t length = 2; length <= repeatLength;
+               length = nextPricedLength(length, repeatLength, 0)) {
             relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset, mode);
           }
         }
@@ -303,8 +323,8 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
           const Match match = table.matches[j];
           const uint32_t bonus = lengthBonus(match.distance);
           const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
-          for (uint32_t length = std::max(first, 2u); length <= match.length; ++length) {
-            if (length > kPricedLengths && length < match.length) length = match.length;
+          for (uint64_t length = std::max(first, 2u); length <= match.length;
+               length = nextPricedLength(length, match.length, bonus)) {
             if (match.distance < 128 && length <= 5) {
               relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance, mode);
             } else if (length >= bonus + 2) {
@@ -492,7 +512,8 @@ std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, u
 }
 
 // The 7-bit literal window that holds most of the parse's plain literals,
-// and how many it holds.
+// and a rough estimate of the bits 7-bit literals in it would save: one per
+// literal inside, less some for the switches that literals outside force.
 std::pair<uint8_t, uint64_t> bestLiteralBase(const uint8_t* data,
                                              const std::vector<Token>& tokens) {
   std::array<uint64_t, 256> histogram{};
@@ -513,7 +534,10 @@ std::pair<uint8_t, uint64_t> bestLiteralBase(const uint8_t* data,
       bestBase = static_cast<uint8_t>(base);
     }
   }
-  return {bestBase, bestCount};
+  uint64_t literals = 0;
+  for (uint64_t count : histogram) literals += count;
+  const uint64_t outside = literals - bestCount;
+  return {bestBase, bestCount > 2 * outside ? bestCount - 2 * outside : 0};
 }
 
 }  // namespace
@@ -542,9 +566,8 @@ std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
     }
   }
 
-  // 7-bit literals save at most one bit per literal that fits the window.
-  const auto [base, fitting] = bestLiteralBase(data, tokens);
-  if (fitting > worthBits) {
+  const auto [base, literalGain] = bestLiteralBase(data, tokens);
+  if (literalGain > worthBits) {
     Settings seven = settings;
     seven.sevenBitLiterals = true;
     seven.literalBase = base;
