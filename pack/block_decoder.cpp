@@ -3,6 +3,7 @@
 #include "pack/block_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -90,15 +91,33 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     count -= static_cast<int>(n);                      \
   } while (0)
 // Interleaved gamma number: data bit, continue bit, ... from v = 1.
-#define ZQ_GAMMA(value)                 \
-  do {                                  \
-    uint32_t pair_;                     \
-    value = 1;                          \
-    do {                                \
-      if (value >> 31) ZQ_FAIL();       \
-      ZQ_TAKE(2, pair_);                \
-      value = value * 2 + (pair_ >> 1); \
-    } while (pair_ & 1);                \
+// Interleaved gamma number: data bit, continue bit, ... from v = 1. When the
+// whole code lies in the held bits it is read at once: the continue bits sit
+// at the even bit positions, the first 0 among them ends the code, and the
+// data bits at the odd positions are gathered by halving steps.
+#define ZQ_GAMMA(value)                                                              \
+  do {                                                                               \
+    const uint64_t stops_ = ~bits & 0x5555555555555555u;                             \
+    const int pairs_ = stops_ ? (std::countl_zero(stops_) + 1) / 2 : 32;             \
+    if (pairs_ <= 31 && 2 * pairs_ <= count) {                                       \
+      uint64_t data_ = (bits >> 1) & 0x5555555555555555u;                            \
+      data_ = (data_ | data_ >> 1) & 0x3333333333333333u;                            \
+      data_ = (data_ | data_ >> 2) & 0x0F0F0F0F0F0F0F0Fu;                            \
+      data_ = (data_ | data_ >> 4) & 0x00FF00FF00FF00FFu;                            \
+      data_ = (data_ | data_ >> 8) & 0x0000FFFF0000FFFFu;                            \
+      data_ = (data_ | data_ >> 16) & 0x00000000FFFFFFFFu;                           \
+      value = static_cast<uint32_t>(uint64_t{1} << pairs_ | data_ >> (32 - pairs_)); \
+      bits <<= 2 * pairs_;                                                           \
+      count -= 2 * pairs_;                                                           \
+    } else {                                                                         \
+      uint32_t pair_;                                                                \
+      value = 1;                                                                     \
+      do {                                                                           \
+        if (value >> 31) ZQ_FAIL();                                                  \
+        ZQ_TAKE(2, pair_);                                                           \
+        value = value * 2 + (pair_ >> 1);                                            \
+      } while (pair_ & 1);                                                           \
+    }                                                                                \
   } while (0)
 
   // Copies length bytes from distance back, byte by byte in meaning: a copy
