@@ -89,22 +89,34 @@ int encodeCommand(const std::string& in, const std::string& blockName) {
   return writeWholeFile(blockName, {&block}) ? 0 : kUsageOrIoError;
 }
 
+// A zeroed buffer from calloc: untouched pages cost no memory, so a block
+// claiming a large size does not fill the machine's memory with zeros.
+struct ZeroedBuffer {
+  explicit ZeroedBuffer(size_t size)
+      : bytes(static_cast<uint8_t*>(std::calloc(size ? size : 1, 1))) {}
+  ~ZeroedBuffer() { std::free(bytes); }
+  ZeroedBuffer(const ZeroedBuffer&) = delete;
+  ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
+  uint8_t* bytes;
+};
+
 int decodeCommand(const std::string& blockName, const std::string& out) {
   const auto block = readWholeFile(blockName);
   if (!block) return kUsageOrIoError;
   const uint32_t size = block->size() >= 6 ? blockUnpackedSize(block->data()) : 0;
-  std::vector<uint8_t> destination;
-  try {
-    destination.assign(size, 0);
-  } catch (const std::bad_alloc&) {
+  ZeroedBuffer destination(size);
+  if (!destination.bytes) {
     fail(blockName, "unpacked size " + std::to_string(size) + " cannot be allocated");
     return kUsageOrIoError;
   }
-  // An empty vector may have no storage; the decoder needs an address.
-  uint8_t none = 0;
-  const uint32_t result =
-      decodeBlockBounded(block->data(), block->size(), size ? destination.data() : &none, size);
-  if (!writeWholeFile(out, {&destination})) return kUsageOrIoError;
+  const uint32_t result = decodeBlockBounded(block->data(), block->size(), destination.bytes, size);
+  FILE* file = std::fopen(out.c_str(), "wb");
+  bool written = file && (size == 0 || std::fwrite(destination.bytes, 1, size, file) == size);
+  if (file && std::fclose(file) != 0) written = false;
+  if (!written) {
+    fail(out, std::strerror(errno));
+    return kUsageOrIoError;
+  }
   std::printf("%u\n", result);
   return result != 0 ? 0 : 1;
 }
@@ -148,15 +160,12 @@ int listCommand(const std::string& packName) {
     const bool stored = storedSize == unpackedSize;
     std::string check = "none";
     if (!stored && present >= kBlockHeaderSize && load32(payload + 6) != 0) {
-      std::vector<uint8_t> member;
-      uint8_t none = 0;
-      try {
-        member.assign(unpackedSize, 0);
-        const uint32_t result = decodeBlockBounded(
-            payload, present, unpackedSize ? member.data() : &none, unpackedSize);
-        check = result != 0 ? "match" : "mismatch";
-      } catch (const std::bad_alloc&) {
+      ZeroedBuffer member(unpackedSize);
+      if (!member.bytes) {
         check = "unknown";
+      } else {
+        const uint32_t result = decodeBlockBounded(payload, present, member.bytes, unpackedSize);
+        check = result != 0 ? "match" : "mismatch";
       }
     }
     std::printf("%d %u %u %s %s%s\n", index, unpackedSize, storedSize,
