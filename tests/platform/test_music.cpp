@@ -12,12 +12,12 @@
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
+#include "tests/platform/fixture_files.h"
 
 namespace {
 
-std::string ownName(const std::string& base) {
-  return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + base;
-}
+using fixture_files::ownName;
+using fixture_files::writeFile;
 
 void putBigEndian16(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
@@ -63,16 +63,6 @@ std::vector<uint8_t> makeModule(const std::vector<Note>& notes) {
   return mod;
 }
 
-std::string writeFile(const std::string& base, const std::vector<uint8_t>& bytes) {
-  const std::string path = ownName(base);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  if (f != nullptr) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  return path;
-}
 
 // Row 0: a note on the left; row 2: a higher one on the right; row 3 breaks
 // to the next pass, so one pass lasts 4 rows of 6 ticks at 125 BPM: 0.48 s.

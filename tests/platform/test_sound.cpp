@@ -12,58 +12,12 @@
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
+#include "tests/platform/fixture_files.h"
 
 namespace {
 
-// A file name of the running test's own, so that tests run in parallel never
-// share a fixture file.
-std::string ownName(const std::string& base) {
-  return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + base;
-}
-
-void put16(std::vector<uint8_t>& out, int value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-  put16(out, static_cast<int>(value & 0xFFFF));
-  put16(out, static_cast<int>(value >> 16));
-}
-
-// Writes a PCM WAV file. `values` are interleaved samples as stored: 0..255
-// for 8 bits (128 is silence), -32768..32767 for 16 bits.
-std::string writeWav(const std::string& name, int channels, int bits, int rate,
-                     const std::vector<int>& values) {
-  const uint32_t dataBytes = static_cast<uint32_t>(values.size() * (bits / 8));
-  std::vector<uint8_t> file;
-  for (char c : std::string("RIFF")) file.push_back(static_cast<uint8_t>(c));
-  put32(file, 36 + dataBytes);
-  for (char c : std::string("WAVEfmt ")) file.push_back(static_cast<uint8_t>(c));
-  put32(file, 16);
-  put16(file, 1);  // PCM
-  put16(file, channels);
-  put32(file, static_cast<uint32_t>(rate));
-  put32(file, static_cast<uint32_t>(rate * channels * bits / 8));
-  put16(file, channels * bits / 8);
-  put16(file, bits);
-  for (char c : std::string("data")) file.push_back(static_cast<uint8_t>(c));
-  put32(file, dataBytes);
-  for (int v : values) {
-    if (bits == 8) {
-      file.push_back(static_cast<uint8_t>(v));
-    } else {
-      put16(file, v);
-    }
-  }
-  const std::string path = ownName(name);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  if (f != nullptr) {
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-  }
-  return path;
-}
+using fixture_files::ownName;
+using fixture_files::writeWav;
 
 // 16-bit mono square wave: `periods` periods of `period` frames, starting high.
 std::vector<int> squareWave(int period, int periods, int amplitude) {

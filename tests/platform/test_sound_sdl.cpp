@@ -17,42 +17,15 @@
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
+#include "tests/platform/fixture_files.h"
 
 namespace {
 
-std::string ownName(const std::string& base) {
-  return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + base;
-}
+using fixture_files::ownName;
 
 // A 16-bit mono WAV at 48000 Hz holding `values`.
 std::string writeWav(const std::string& base, const std::vector<int16_t>& values) {
-  std::vector<uint8_t> file;
-  auto put = [&file](uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  };
-  const uint32_t dataBytes = static_cast<uint32_t>(values.size() * 2);
-  put(0x46464952, 4);  // "RIFF"
-  put(36 + dataBytes, 4);
-  put(0x45564157, 4);  // "WAVE"
-  put(0x20746d66, 4);  // "fmt "
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(1, 2);  // mono
-  put(48000, 4);
-  put(96000, 4);
-  put(2, 2);
-  put(16, 2);
-  put(0x61746164, 4);  // "data"
-  put(dataBytes, 4);
-  for (int16_t v : values) put(static_cast<uint16_t>(v), 2);
-  const std::string path = ownName(base);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  if (f != nullptr) {
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-  }
-  return path;
+  return fixture_files::writeWav(base, 1, 16, 48000, std::vector<int>(values.begin(), values.end()));
 }
 
 std::vector<int16_t> ramp() {
