@@ -56,8 +56,14 @@ void writeLittle32(uint8_t* p, uint32_t value) {
 // a few corrupt bytes could ask for gigabytes. Every length that reaches past
 // the end of the image is cut to what is really there: a truncated file then
 // plays the part it holds.
-void clampChunkLengths(std::vector<uint8_t>& wav) {
-  if (wav.size() < 12) return;
+// Only files that begin with the RIFF and WAVE marks are handed to SDL: it
+// also reads files without them, walking their chunks from another start than
+// the walk below, which would let a claimed length through unchecked.
+bool clampChunkLengths(std::vector<uint8_t>& wav) {
+  if (wav.size() < 12 || std::memcmp(wav.data(), "RIFF", 4) != 0 ||
+      std::memcmp(wav.data() + 8, "WAVE", 4) != 0) {
+    return false;
+  }
   const size_t size = wav.size();
   if (readLittle32(&wav[4]) > size - 8) writeLittle32(&wav[4], static_cast<uint32_t>(size - 8));
   size_t offset = 12;
@@ -70,13 +76,14 @@ void clampChunkLengths(std::vector<uint8_t>& wav) {
     }
     offset += 8 + length + (length & 1);  // chunks are padded to even lengths
   }
+  return true;
 }
 
 // Decodes a WAV image into 16-bit frames, mono or stereo (files with more
 // channels are mixed down to stereo by SDL). The file's own rate becomes the
 // playback frequency until setSampleRate changes it.
 bool decodeWav(std::vector<uint8_t> wav, Sample& sample) {
-  clampChunkLengths(wav);
+  if (!clampChunkLengths(wav)) return false;
   SDL_AudioSpec spec;
   Uint8* data = nullptr;
   Uint32 length = 0;
