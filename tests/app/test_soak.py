@@ -12,6 +12,7 @@ import unittest
 from harness import GameFolderTest
 
 FRAMES = int(os.environ.get("ZORVEX_SOAK_FRAMES", "20000"))
+TRACED_FRAMES = 100000
 SANITIZED = os.environ.get("ZORVEX_SANITIZED") == "1"
 LISTS = ("playerShots", "enemyShots", "explosions", "enemies", "bonuses")
 
@@ -33,9 +34,14 @@ class SoakTest(GameFolderTest):
         return int(status), int(peak_kib), output.stderr
 
     def test_bot_run(self):
-        status, _, stderr = self.bot_run(FRAMES, trace=True)
+        # A trace of a long run would take gigabytes: it is read for runs up
+        # to TRACED_FRAMES only, longer ones are judged by status and stderr.
+        traced = FRAMES <= TRACED_FRAMES
+        status, _, stderr = self.bot_run(FRAMES, trace=traced)
         self.assertEqual(status, 0, stderr)
         self.assertEqual(stderr, "")  # sanitizers report on stderr
+        if not traced:
+            return
         screens, most_objects, games, frames, previous = set(), 0, 0, 0, None
         with open(os.path.join(self.scratch, "soak.jsonl")) as f:
             for text in f:
