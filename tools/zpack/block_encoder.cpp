@@ -27,16 +27,17 @@ constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
 // Match lengths up to this are all priced; beyond it only the longest length
 // of each gamma code length, and the match's full length.
 constexpr uint32_t kPricedLengths = 16;
-constexpr int kMaxChainSteps = 128;   // hash-chain positions tried per byte
-constexpr uint32_t kGoodLength = 32;  // a match this long cuts the search short
+constexpr int kMaxTreeSteps = 256;  // tree nodes visited per byte
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+constexpr int kPaths = 2;
 
 // Cost in bits of each token's fixed part.
 constexpr uint32_t kOneByteTokenBits = 7;         // zero byte, near copy
 constexpr uint32_t kShortMatchBits = 12;          // 000, 7 bits distance, 2 bits length
-constexpr uint32_t kRawGroupBits = 8 + 2048 + 1;  // 001 0000 1, 256 bytes, more-bit
+constexpr uint32_t kRawRunPrefixBits = 8;         // 001 0000 1
+constexpr uint32_t kRawGroupBits = kRawRunPrefixBits + 2048 + 1;  // prefix, 256 bytes, more-bit
 constexpr uint32_t kToEightBitLiteralsBits = 9;   // 001 0000 0 1
 constexpr uint32_t kToSevenBitLiteralsBits = 17;  // 001 0000 0 0, 8 bits of base
 
@@ -117,20 +118,66 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
   const uint32_t hashBits = std::clamp<uint32_t>(std::bit_width(size), 8, kMaxHashBits);
   std::vector<uint32_t> head3(size_t{1} << hashBits, kNoPosition);
   std::vector<uint32_t> head2(size_t{1} << hashBits, kNoPosition);
-  std::vector<uint32_t> previous3(size, kNoPosition);
   std::vector<uint32_t> previous2(size, kNoPosition);
+  // Binary trees of earlier positions, one per 3-byte hash: every position's
+  // subtrees hold only older positions, ordered by the bytes that follow
+  // them (children[2 i]: smaller, children[2 i + 1]: larger).
+  std::vector<uint32_t> children(size_t{2} * size, kNoPosition);
 
-  auto insert = [&](uint32_t i) {
+  // Puts position i at the root of its tree. With report set, the matches
+  // met on the way down are recorded (lengths growing, nearer first); the
+  // longest length is returned.
+  auto insert = [&](uint32_t i, bool report) -> uint32_t {
     if (i + 1 < size) {
       const uint32_t key = hash2(data + i, hashBits);
       previous2[i] = head2[key];
       head2[key] = i;
     }
-    if (i + 2 < size) {
-      const uint32_t key = hash3(data + i, hashBits);
-      previous3[i] = head3[key];
-      head3[key] = i;
+    if (i + 2 >= size) return 1;
+    const uint32_t key = hash3(data + i, hashBits);
+    uint32_t candidate = head3[key];
+    head3[key] = i;
+    const uint8_t* current = data + i;
+    const uint32_t limit = std::min(size - i, kNiceLength);
+    uint32_t* smaller = &children[size_t{2} * i];
+    uint32_t* larger = &children[size_t{2} * i + 1];
+    uint32_t smallerLength = 0, largerLength = 0, best = 1;
+    for (int steps = kMaxTreeSteps; candidate != kNoPosition && steps > 0; --steps) {
+      const uint8_t* other = data + candidate;
+      uint32_t length = std::min(smallerLength, largerLength);
+      length += matchLength(current + length, other + length, limit - length);
+      if (length > best) {
+        best = length;
+        if (report) {
+          uint32_t full = length;
+          if (length == limit) full += matchLength(current + length, other + length, size - i - length);
+          table.matches.push_back({full, i - candidate});
+          best = full;
+        }
+      }
+      uint32_t* pair = &children[size_t{2} * candidate];
+      if (length == limit) {
+        // Equal as far as the tree compares: the candidate's subtrees
+        // become the new root's.
+        *smaller = pair[0];
+        *larger = pair[1];
+        return best;
+      }
+      if (other[length] < current[length]) {
+        *smaller = candidate;
+        smaller = &pair[1];
+        candidate = pair[1];
+        smallerLength = length;
+      } else {
+        *larger = candidate;
+        larger = &pair[0];
+        candidate = pair[0];
+        largerLength = length;
+      }
     }
+    *smaller = kNoPosition;
+    *larger = kNoPosition;
+    return best;
   };
 
   uint32_t skipUntil = 0;
@@ -144,10 +191,9 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
     }
     if (i < skipUntil) {
       table.insideLongMatch[i] = 1;
-      insert(i);
+      insert(i, false);
       continue;
     }
-    const uint32_t limit = size - i;
     uint32_t nearest2 = kNoPosition;
     if (i + 1 < size) {
       uint32_t candidate = head2[hash2(data + i, hashBits)];
@@ -159,30 +205,22 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
         candidate = previous2[candidate];
       }
     }
-    uint32_t best = 1;
     const size_t before = table.matches.size();
-    if (i + 2 < size) {
-      uint32_t candidate = head3[hash3(data + i, hashBits)];
-      int stepsLeft = kMaxChainSteps;
-      bool goodFound = false;
-      for (; candidate != kNoPosition && stepsLeft > 0; --stepsLeft) {
-        const uint8_t* other = data + candidate;
-        if (other[best] == data[i + best]) {
-          const uint32_t length = matchLength(data + i, other, limit);
-          if (length > best) {
-            best = length;
-            table.matches.push_back({length, i - candidate});
-            if (length >= kNiceLength || length == limit) break;
-            // Once a good match is in hand, a longer one is seldom worth a
-            // long search (long runs fill the chains with equal matches).
-            if (length >= kGoodLength && !goodFound) {
-              goodFound = true;
-              stepsLeft = std::min(stepsLeft, kMaxChainSteps / 8);
-            }
-          }
+    const uint32_t best = insert(i, true);
+    // A tree walk may meet a farther match before a nearer one of the same
+    // or a longer length; only matches that are nearer than every longer
+    // one are kept.
+    {
+      size_t kept = table.matches.size();
+      uint32_t nearest = kNoPosition;
+      for (size_t j = table.matches.size(); j-- > before;) {
+        if (table.matches[j].distance < nearest) {
+          nearest = table.matches[j].distance;
+          table.matches[--kept] = table.matches[j];
         }
-        candidate = previous3[candidate];
       }
+      table.matches.erase(table.matches.begin() + static_cast<std::ptrdiff_t>(before),
+                          table.matches.begin() + static_cast<std::ptrdiff_t>(kept));
     }
     // The nearest 2-byte match pays where it is nearer than every longer one:
     // as a short match up to 127 back, as a long match of 2 up to 638 back.
@@ -196,7 +234,6 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
         }
       }
     }
-    insert(i);
     if (best >= kNiceLength) skipUntil = i + best;
   }
   table.first[size] = static_cast<uint32_t>(table.matches.size());
@@ -256,24 +293,24 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
   };
   const int modes = settings.sevenBitLiterals ? 2 : 1;
   // Paths of position p, mode m: [(p * 2 + m) * 2], [(p * 2 + m) * 2 + 1].
-  std::vector<Path> paths((static_cast<size_t>(size) + 1) * 4);
-  auto pathsOf = [&paths](size_t position, int mode) { return &paths[(position * 2 + mode) * 2]; };
+  std::vector<Path> paths((static_cast<size_t>(size) + 1) * 2 * kPaths);
+  auto pathsOf = [&paths](size_t position, int mode) {
+    return &paths[(position * 2 + mode) * kPaths];
+  };
 
   auto offer = [](Path* state, uint64_t cost, uint32_t lastOffset, const Token& arrival,
                   uint8_t parentMode, uint8_t parentPath) {
-    Path candidate{cost, lastOffset, arrival, parentMode, parentPath};
-    if (lastOffset == state[0].lastOffset && state[0].cost != kUnreached) {
-      if (cost < state[0].cost) state[0] = candidate;
-    } else if (lastOffset == state[1].lastOffset && state[1].cost != kUnreached) {
-      if (cost < state[1].cost) {
-        state[1] = candidate;
-        if (state[1].cost < state[0].cost) std::swap(state[0], state[1]);
+    int slot = kPaths - 1;
+    for (int j = 0; j < kPaths; ++j) {
+      if (state[j].cost != kUnreached && state[j].lastOffset == lastOffset) {
+        slot = j;
+        break;
       }
-    } else if (cost < state[0].cost) {
-      state[1] = state[0];
-      state[0] = candidate;
-    } else if (cost < state[1].cost) {
-      state[1] = candidate;
+    }
+    if (cost >= state[slot].cost) return;
+    state[slot] = Path{cost, lastOffset, arrival, parentMode, parentPath};
+    for (; slot > 0 && state[slot].cost < state[slot - 1].cost; --slot) {
+      std::swap(state[slot], state[slot - 1]);
     }
   };
 
@@ -284,7 +321,7 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
   for (uint32_t i = 0; i < size; ++i) {
     for (int m = 0; m < modes; ++m) {
       const LiteralMode mode = static_cast<LiteralMode>(m);
-      for (uint8_t k = 0; k < 2; ++k) {
+      for (uint8_t k = 0; k < kPaths; ++k) {
         const Path from = pathsOf(i, mode)[k];
         if (from.cost == kUnreached) continue;
         auto relax = [&](uint32_t length, uint64_t bits, TokenKind kind, uint32_t distance,
@@ -306,7 +343,11 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
           relax(1, toEight, kLiteral, 0, offset, kEightBits);
           if (fits) relax(1, toSeven, kLiteral, 0, offset, kSevenBits);
         }
-        if (i + kRawGroup <= size) relax(kRawGroup, kRawGroupBits, kRaw, 0, offset, mode);
+        if (i + kRawGroup <= size) {
+          // A group right after another one continues its run: no prefix.
+          const uint64_t bits = kRawGroupBits - (from.arrival.kind == kRaw ? kRawRunPrefixBits : 0);
+          relax(kRawGroup, bits, kRaw, 0, offset, mode);
+        }
         if (table.insideLongMatch[i]) continue;
 
         if (offset <= i) {
@@ -317,7 +358,7 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
             relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset, mode);
           }
         }
-        if (k == 1) continue;
+        if (k > 0) continue;
         uint32_t shorter = 1;
         for (uint32_t j = table.first[i]; j < table.first[i + 1]; ++j) {
           const Match match = table.matches[j];
