@@ -24,8 +24,11 @@ PEAK_RSS = ("import resource, subprocess, sys\n"
 
 class SoakTest(GameFolderTest):
     def bot_run(self, frames, trace):
+        # The picture of the last frame is written only if the run gets there.
+        self.last_picture = os.path.join(self.scratch, f"last-{frames}.png")
         command = [sys.executable, "-c", PEAK_RSS, os.path.join(self.game_dir, "zorvex-headless"),
-                   "--bot", "3", "--seed", "5", "--frames", str(frames)]
+                   "--bot", "3", "--seed", "5", "--frames", str(frames),
+                   "--shot", f"{frames}:{self.last_picture}"]
         if trace:
             command += ["--trace", os.path.join(self.scratch, "soak.jsonl")]
         output = subprocess.run(command, cwd=self.game_dir, capture_output=True, text=True,
@@ -40,6 +43,7 @@ class SoakTest(GameFolderTest):
         status, _, stderr = self.bot_run(FRAMES, trace=traced)
         self.assertEqual(status, 0, stderr)
         self.assertEqual(stderr, "")  # sanitizers report on stderr
+        self.assertTrue(os.path.exists(self.last_picture), "the run ended early")
         if not traced:
             return
         screens, most_objects, games, frames, previous = set(), 0, 0, 0, None
@@ -65,6 +69,7 @@ class SoakTest(GameFolderTest):
         short_status, short_peak, _ = self.bot_run(FRAMES // 4, trace=False)
         long_status, long_peak, _ = self.bot_run(FRAMES, trace=False)
         self.assertEqual((short_status, long_status), (0, 0))
+        self.assertTrue(os.path.exists(self.last_picture), "the run ended early")
         self.assertLess(long_peak, short_peak + 16 * 1024)
 
 

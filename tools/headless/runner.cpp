@@ -186,17 +186,30 @@ bool ReadFile(const std::string& path, std::string& text) {
 }  // namespace
 
 // The bot keeps away from confirming EXIT, so that a run lasts as long as asked:
-// on the title screen with EXIT highlighted it holds the space bar.
+// on the title screen it keeps the space bar down whenever letting it go would
+// confirm EXIT, counting the Up and Down it lets go in the same frame (Up is
+// applied before Down).
 void Bot::Step() {
+  bool next[6];
   for (int i = 0; i < 6; ++i) {
     const int code = kKeyNames[i].code;
-    const bool atExit = activeScreen == Screen::Title && gameState.menuSelection == 5;
-    if (code == kKeySpace && atExit) {
-      Set(i, true);  // held space confirms nothing
-      continue;
-    }
-    if (Chance(down_[i] ? ReleaseChance(code) : PressChance(code))) Set(i, !down_[i]);
+    next[i] = Chance(down_[i] ? ReleaseChance(code) : PressChance(code)) ? !down_[i] : down_[i];
   }
+  if (activeScreen == Screen::Title) {
+    auto letGo = [&](int code) {
+      for (int i = 0; i < 6; ++i) {
+        if (kKeyNames[i].code == code) return down_[i] && !next[i];
+      }
+      return false;
+    };
+    int selection = gameState.menuSelection;
+    if (letGo(kKeyUp) && selection > 1) selection -= 1;
+    if (letGo(kKeyDown) && selection < 5) selection += 1;
+    for (int i = 0; i < 6; ++i) {
+      if (kKeyNames[i].code == kKeySpace && selection == 5) next[i] = true;
+    }
+  }
+  for (int i = 0; i < 6; ++i) Set(i, next[i]);
 }
 
 double Bot::PressChance(int code) {
