@@ -27,11 +27,13 @@ constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
 // Match lengths up to this are all priced; beyond it only the longest length
 // of each gamma code length, and the match's full length.
 constexpr uint32_t kPricedLengths = 16;
-constexpr int kMaxTreeSteps = 256;  // tree nodes visited per byte
+constexpr int kMaxTreeSteps = 256;     // tree nodes visited per byte searched
+constexpr int kSkippedTreeSteps = 16;  // and per byte inside a long match
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr int kPaths = 2;
+constexpr size_t kMaxLiteralBases = 8;
 
 // Cost in bits of each token's fixed part.
 constexpr uint32_t kOneByteTokenBits = 7;         // zero byte, near copy
@@ -142,7 +144,8 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
     uint32_t* smaller = &children[size_t{2} * i];
     uint32_t* larger = &children[size_t{2} * i + 1];
     uint32_t smallerLength = 0, largerLength = 0, best = 1;
-    for (int steps = kMaxTreeSteps; candidate != kNoPosition && steps > 0; --steps) {
+    for (int steps = report ? kMaxTreeSteps : kSkippedTreeSteps; candidate != kNoPosition && steps > 0;
+         --steps) {
       const uint8_t* other = data + candidate;
       uint32_t length = std::min(smallerLength, largerLength);
       length += matchLength(current + length, other + length, limit - length);
@@ -243,8 +246,9 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
 // Stream settings one parse is made for.
 struct Settings {
   uint32_t offsetBits = 8;
-  bool sevenBitLiterals = false;
-  uint8_t literalBase = 0;
+  // Bases of the 7-bit literal modes the parse may switch to, besides 8-bit
+  // literals; literal mode m > 0 is 7 bits above literalBases[m - 1].
+  std::vector<uint8_t> literalBases;
 };
 
 enum TokenKind : uint8_t {
@@ -257,18 +261,18 @@ enum TokenKind : uint8_t {
   kRaw,
 };
 
-// Literal modes of the parse: 8-bit literals, or 7-bit ones above the base.
-enum LiteralMode : uint8_t { kEightBits = 0, kSevenBits = 1 };
+// Literal mode 0 is 8-bit literals; the others are 7-bit ones above a base.
+constexpr uint8_t kEightBits = 0;
 
 struct Token {
   TokenKind kind;
-  LiteralMode mode;  // the literal mode in force at this token
+  uint8_t mode;  // the literal mode in force at this token
   uint32_t length;
   uint32_t distance;
 };
 
-bool fitsSevenBits(uint8_t byte, const Settings& settings) {
-  return static_cast<uint8_t>(byte - settings.literalBase) < 128;
+bool fitsSevenBits(uint8_t byte, uint8_t base) {
+  return static_cast<uint8_t>(byte - base) < 128;
 }
 
 // The cheapest token sequence for the input under the given settings.
@@ -291,11 +295,11 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
     uint8_t parentMode = 0;  // the state and path the arrival came from
     uint8_t parentPath = 0;
   };
-  const int modes = settings.sevenBitLiterals ? 2 : 1;
-  // Paths of position p, mode m: [(p * 2 + m) * 2], [(p * 2 + m) * 2 + 1].
-  std::vector<Path> paths((static_cast<size_t>(size) + 1) * 2 * kPaths);
-  auto pathsOf = [&paths](size_t position, int mode) {
-    return &paths[(position * 2 + mode) * kPaths];
+  const int modes = 1 + static_cast<int>(settings.literalBases.size());
+  // Paths of position p, mode m: kPaths of them from (p * modes + m) * kPaths.
+  std::vector<Path> paths((static_cast<size_t>(size) + 1) * modes * kPaths);
+  auto pathsOf = [&paths, modes](size_t position, int mode) {
+    return &paths[(position * modes + mode) * kPaths];
   };
 
   auto offer = [](Path* state, uint64_t cost, uint32_t lastOffset, const Token& arrival,
@@ -316,16 +320,25 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
 
   // The switch before the first literal is priced at the start.
   offer(pathsOf(0, kEightBits), kToEightBitLiteralsBits, 1, Token{}, 0, 0);
-  if (modes == 2) offer(pathsOf(0, kSevenBits), kToSevenBitLiteralsBits, 1, Token{}, 0, 0);
+  for (int m = 1; m < modes; ++m) {
+    offer(pathsOf(0, m), kToSevenBitLiteralsBits, 1, Token{}, static_cast<uint8_t>(m), 0);
+  }
 
   for (uint32_t i = 0; i < size; ++i) {
+    // Literal modes matter only at literals, so a state that costs at least
+    // as much as the cheapest one plus the switch into its mode leads
+    // nowhere the cheapest one cannot reach as cheaply: it is not expanded.
+    uint64_t cheapest = kUnreached;
+    for (int m = 0; m < modes; ++m) cheapest = std::min(cheapest, pathsOf(i, m)[0].cost);
     for (int m = 0; m < modes; ++m) {
-      const LiteralMode mode = static_cast<LiteralMode>(m);
+      const uint8_t mode = static_cast<uint8_t>(m);
+      const uint64_t dominated =
+          cheapest + (m == kEightBits ? kToEightBitLiteralsBits : kToSevenBitLiteralsBits);
       for (uint8_t k = 0; k < kPaths; ++k) {
         const Path from = pathsOf(i, mode)[k];
-        if (from.cost == kUnreached) continue;
+        if (from.cost == kUnreached || from.cost >= dominated) continue;
         auto relax = [&](uint32_t length, uint64_t bits, TokenKind kind, uint32_t distance,
-                         uint32_t newOffset, LiteralMode toMode) {
+                         uint32_t newOffset, uint8_t toMode) {
           offer(pathsOf(size_t{i} + length, toMode), from.cost + bits, newOffset,
                 Token{kind, toMode, length, distance}, mode, k);
         };
@@ -337,11 +350,13 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
         } else if (table.nearDistance[i]) {
           relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset, mode);
         } else {
-          const bool fits = modes == 2 && fitsSevenBits(byte, settings);
           const uint64_t toEight = 9 + (mode == kEightBits ? 0 : kToEightBitLiteralsBits);
-          const uint64_t toSeven = 8 + (mode == kSevenBits ? 0 : kToSevenBitLiteralsBits);
           relax(1, toEight, kLiteral, 0, offset, kEightBits);
-          if (fits) relax(1, toSeven, kLiteral, 0, offset, kSevenBits);
+          for (int to = 1; to < modes; ++to) {
+            if (!fitsSevenBits(byte, settings.literalBases[to - 1])) continue;
+            const uint64_t toSeven = 8 + (mode == to ? 0 : kToSevenBitLiteralsBits);
+            relax(1, toSeven, kLiteral, 0, offset, static_cast<uint8_t>(to));
+          }
         }
         if (i + kRawGroup <= size) {
           // A group right after another one continues its run: no prefix.
@@ -380,8 +395,8 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
   }
 
   int mode = kEightBits;
-  if (modes == 2 && pathsOf(size, kSevenBits)[0].cost < pathsOf(size, kEightBits)[0].cost) {
-    mode = kSevenBits;
+  for (int m = 1; m < modes; ++m) {
+    if (pathsOf(size, m)[0].cost < pathsOf(size, mode)[0].cost) mode = m;
   }
   size_t position = size;
   uint8_t k = 0;
@@ -469,7 +484,7 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
   // The literal mode is switched lazily, right before a literal that needs
   // the other one.
   bool modeSet = false;
-  LiteralMode mode = kEightBits;
+  uint8_t mode = kEightBits;
 
   uint32_t position = 0;
   for (size_t t = 0; t < tokens.size(); ++t) {
@@ -478,13 +493,14 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
       case kLiteral: {
         const uint8_t byte = data[position];
         if (!modeSet || mode != token.mode) {
-          putLiteralMode(writer, token.mode == kSevenBits, settings.literalBase);
+          putLiteralMode(writer, token.mode != kEightBits,
+                         token.mode != kEightBits ? settings.literalBases[token.mode - 1] : 0);
           modeSet = true;
           mode = token.mode;
         }
         writer.put(1, 1);
-        if (mode == kSevenBits) {
-          writer.put(static_cast<uint8_t>(byte - settings.literalBase), 7);
+        if (mode != kEightBits) {
+          writer.put(static_cast<uint8_t>(byte - settings.literalBases[mode - 1]), 7);
         } else {
           writer.put(byte, 8);
         }
@@ -552,33 +568,72 @@ std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, u
   return {best, currentCost - bestCost};
 }
 
-// The 7-bit literal window that holds most of the parse's plain literals,
-// and a rough estimate of the bits 7-bit literals in it would save: one per
-// literal inside, less some for the switches that literals outside force.
-std::pair<uint8_t, uint64_t> bestLiteralBase(const uint8_t* data,
-                                             const std::vector<Token>& tokens) {
-  std::array<uint64_t, 256> histogram{};
+// Bases for 7-bit literal modes, chosen from where the parse's plain
+// literals lie: the input is cut into segments, each segment estimates for
+// every base the bits 7-bit literals above it would save there (one per
+// literal inside the window, less two per literal outside it for the
+// switches they force), and bases are taken greedily, each adding the most
+// to the sum over segments of the best saving any chosen base offers. Bases
+// that add no more than worthBits are left out. Returns the bases and the
+// estimated saving.
+std::pair<std::vector<uint8_t>, uint64_t> chooseLiteralBases(const uint8_t* data,
+                                                             const std::vector<Token>& tokens,
+                                                             size_t maxBases, uint64_t worthBits) {
+  constexpr uint64_t kSegmentBytes = 512;
+  std::vector<std::array<uint32_t, 256>> histograms;
   uint64_t position = 0;
   for (const Token& token : tokens) {
-    if (token.kind == kLiteral) ++histogram[data[position]];
+    // Bytes sent raw would be literals if literals were cheaper.
+    if (token.kind == kLiteral || token.kind == kRaw) {
+      for (uint64_t k = position; k < position + token.length; ++k) {
+        const size_t segment = k / kSegmentBytes;
+        if (histograms.size() <= segment) {
+          histograms.resize(segment + 1, std::array<uint32_t, 256>{});
+        }
+        ++histograms[segment][data[k]];
+      }
+    }
     position += token.length;
   }
-  uint64_t inWindow = 0;
-  for (int b = 0; b < 128; ++b) inWindow += histogram[b];
-  uint64_t bestCount = inWindow;
-  uint8_t bestBase = 0;
-  for (int base = 1; base < 256; ++base) {
-    inWindow += histogram[(base + 127) & 255];
-    inWindow -= histogram[base - 1];
-    if (inWindow > bestCount) {
-      bestCount = inWindow;
-      bestBase = static_cast<uint8_t>(base);
+  // saving[s][b]: the estimated saving in segment s of 7-bit literals above b.
+  std::vector<std::array<int64_t, 256>> saving(histograms.size());
+  for (size_t segment = 0; segment < histograms.size(); ++segment) {
+    const std::array<uint32_t, 256>& histogram = histograms[segment];
+    int64_t literals = 0, inWindow = 0;
+    for (int b = 0; b < 256; ++b) literals += histogram[b];
+    for (int b = 0; b < 128; ++b) inWindow += histogram[b];
+    for (int base = 0; base < 256; ++base) {
+      if (base > 0) {
+        inWindow += histogram[(base + 127) & 255];
+        inWindow -= histogram[base - 1];
+      }
+      saving[segment][base] = inWindow - 2 * (literals - inWindow);
     }
   }
-  uint64_t literals = 0;
-  for (uint64_t count : histogram) literals += count;
-  const uint64_t outside = literals - bestCount;
-  return {bestBase, bestCount > 2 * outside ? bestCount - 2 * outside : 0};
+  std::vector<int64_t> bestSoFar(histograms.size(), 0);
+  std::vector<uint8_t> bases;
+  uint64_t total = 0;
+  while (bases.size() < maxBases) {
+    int64_t bestGain = 0;
+    int bestBase = -1;
+    for (int base = 0; base < 256; ++base) {
+      int64_t gain = 0;
+      for (size_t segment = 0; segment < histograms.size(); ++segment) {
+        gain += std::max<int64_t>(saving[segment][base] - bestSoFar[segment], 0);
+      }
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestBase = base;
+      }
+    }
+    if (bestBase < 0 || static_cast<uint64_t>(bestGain) <= (bases.empty() ? worthBits : worthBits / 8)) break;
+    bases.push_back(static_cast<uint8_t>(bestBase));
+    total += static_cast<uint64_t>(bestGain);
+    for (size_t segment = 0; segment < histograms.size(); ++segment) {
+      bestSoFar[segment] = std::max(bestSoFar[segment], saving[segment][bestBase]);
+    }
+  }
+  return {bases, total};
 }
 
 }  // namespace
@@ -607,11 +662,10 @@ std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
     }
   }
 
-  const auto [base, literalGain] = bestLiteralBase(data, tokens);
+  const auto [bases, literalGain] = chooseLiteralBases(data, tokens, kMaxLiteralBases, worthBits);
   if (literalGain > worthBits) {
     Settings seven = settings;
-    seven.sevenBitLiterals = true;
-    seven.literalBase = base;
+    seven.literalBases = bases;
     const std::vector<Token> candidate = parse(data, n, table, seven);
     std::vector<uint8_t> block = emit(data, n, candidate, seven);
     if (block.size() < best.size()) best.swap(block);
