@@ -1,16 +1,18 @@
 // The block encoder.
 //
-// 1. A match finder walks hash chains (3-byte hashes for matches of 3 bytes
-//    and more, exact 2-byte chains for the nearest 2-byte match) and keeps,
-//    for every position, the matches of growing length at the nearest
-//    distance that reaches each length.
+// 1. A match finder keeps a binary tree of earlier positions per 3-byte hash
+//    (newer positions above older ones, ordered by the bytes that follow) and
+//    an exact 2-byte chain for the nearest 2-byte match; for every position
+//    it records the matches of growing length at the nearest distance that
+//    reaches each length.
 // 2. An optimal parser prices every token the stream offers (plain literal,
 //    zero byte, near copy, short match, repeat match, long match, raw run) in
 //    bits and finds the cheapest path through the input by dynamic
 //    programming, carrying the last match distance along each best path so
-//    that repeat matches are priced.
-// 3. The parse is run for a few stream settings (offset width, literal width
-//    and base) and the smallest block wins.
+//    that repeat matches are priced, and the literal mode (8-bit, or 7-bit
+//    above one of a few bases) so that mode switches are priced.
+// 3. The parse is run for a few stream settings (offset width, the 7-bit
+//    literal bases) and the smallest block wins.
 #include "tools/zpack/block_encoder.h"
 
 #include <algorithm>
@@ -32,16 +34,18 @@ constexpr int kSkippedTreeSteps = 16;  // and per byte inside a long match
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
-constexpr int kPaths = 2;
-constexpr size_t kMaxLiteralBases = 8;
+constexpr int kPaths = 2;               // paths kept per parse state, by last distance
+constexpr size_t kMaxLiteralBases = 8;  // 7-bit literal bases one block may use
 
 // Cost in bits of each token's fixed part.
 constexpr uint32_t kOneByteTokenBits = 7;         // zero byte, near copy
 constexpr uint32_t kShortMatchBits = 12;          // 000, 7 bits distance, 2 bits length
 constexpr uint32_t kRawRunPrefixBits = 8;         // 001 0000 1
-constexpr uint32_t kRawGroupBits = kRawRunPrefixBits + 2048 + 1;  // prefix, 256 bytes, more-bit
 constexpr uint32_t kToEightBitLiteralsBits = 9;   // 001 0000 0 1
 constexpr uint32_t kToSevenBitLiteralsBits = 17;  // 001 0000 0 0, 8 bits of base
+// A group of a raw run: the prefix, 256 bytes and the bit that says whether
+// another group follows (a group that continues a run has no prefix).
+constexpr uint32_t kRawGroupBits = kRawRunPrefixBits + 2048 + 1;
 
 uint32_t gammaBits(uint64_t v) {
   return 2 * (std::bit_width(v) - 1);
@@ -144,8 +148,8 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
     uint32_t* smaller = &children[size_t{2} * i];
     uint32_t* larger = &children[size_t{2} * i + 1];
     uint32_t smallerLength = 0, largerLength = 0, best = 1;
-    for (int steps = report ? kMaxTreeSteps : kSkippedTreeSteps; candidate != kNoPosition && steps > 0;
-         --steps) {
+    for (int steps = report ? kMaxTreeSteps : kSkippedTreeSteps;
+         candidate != kNoPosition && steps > 0; --steps) {
       const uint8_t* other = data + candidate;
       uint32_t length = std::min(smallerLength, largerLength);
       length += matchLength(current + length, other + length, limit - length);
@@ -153,7 +157,8 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
         best = length;
         if (report) {
           uint32_t full = length;
-          if (length == limit) full += matchLength(current + length, other + length, size - i - length);
+          if (length == limit)
+            full += matchLength(current + length, other + length, size - i - length);
           table.matches.push_back({full, i - candidate});
           best = full;
         }
@@ -277,12 +282,12 @@ bool fitsSevenBits(uint8_t byte, uint8_t base) {
 
 // The cheapest token sequence for the input under the given settings.
 //
-// Every position has a state per literal mode (two when 7-bit literals are
-// allowed; a literal may switch the mode before it, paying for the switch
-// token), and every state keeps two paths: the cheapest, and the cheapest that arrives
-// with a different last match distance. The second keeps a repeat match
-// alive across a few literals where the cheapest path has moved on to
-// another distance. Matches set their own distance, so they are expanded
+// Every position has a state per literal mode (8-bit literals, and one per
+// 7-bit base of the settings; a literal may switch the mode before it, paying
+// for the switch token), and every state keeps two paths: the cheapest, and
+// the cheapest that arrives with a different last match distance. The second
+// keeps a repeat match alive across a few literals where the cheapest path
+// has moved on to another distance. Matches set their own distance, so they are expanded
 // from the cheapest path only; tokens that keep the distance are expanded
 // from both.
 std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& table,
@@ -569,13 +574,13 @@ std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, u
 }
 
 // Bases for 7-bit literal modes, chosen from where the parse's plain
-// literals lie: the input is cut into segments, each segment estimates for
+// literals (and raw bytes) lie: the input is cut into segments, each segment estimates for
 // every base the bits 7-bit literals above it would save there (one per
 // literal inside the window, less two per literal outside it for the
 // switches they force), and bases are taken greedily, each adding the most
-// to the sum over segments of the best saving any chosen base offers. Bases
-// that add no more than worthBits are left out. Returns the bases and the
-// estimated saving.
+// to the sum over segments of the best saving any chosen base offers. The
+// first base must add more than worthBits, each further one more than an
+// eighth of it. Returns the bases and the estimated saving.
 std::pair<std::vector<uint8_t>, uint64_t> chooseLiteralBases(const uint8_t* data,
                                                              const std::vector<Token>& tokens,
                                                              size_t maxBases, uint64_t worthBits) {
@@ -626,7 +631,8 @@ std::pair<std::vector<uint8_t>, uint64_t> chooseLiteralBases(const uint8_t* data
         bestBase = base;
       }
     }
-    if (bestBase < 0 || static_cast<uint64_t>(bestGain) <= (bases.empty() ? worthBits : worthBits / 8)) break;
+    const uint64_t worth = bases.empty() ? worthBits : worthBits / 8;
+    if (bestBase < 0 || static_cast<uint64_t>(bestGain) <= worth) break;
     bases.push_back(static_cast<uint8_t>(bestBase));
     total += static_cast<uint64_t>(bestGain);
     for (size_t segment = 0; segment < histograms.size(); ++segment) {
