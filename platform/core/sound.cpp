@@ -84,16 +84,16 @@ bool clampChunkLengths(std::vector<uint8_t>& wav) {
 // playback frequency until setSampleRate changes it.
 bool decodeWav(std::vector<uint8_t> wav, Sample& sample) {
   if (!clampChunkLengths(wav)) return false;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wavFormat;
   Uint8* data = nullptr;
   Uint32 length = 0;
   SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   if (source == nullptr) return false;
-  if (SDL_LoadWAV_RW(source, 1, &spec, &data, &length) == nullptr) return false;
-  const int channels = spec.channels >= 2 ? 2 : 1;
+  if (SDL_LoadWAV_RW(source, 1, &wavFormat, &data, &length) == nullptr) return false;
+  const int channels = wavFormat.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
-  bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels,
-                              spec.freq) >= 0;
+  bool ok = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                              AUDIO_S16SYS, channels, wavFormat.freq) >= 0;
   std::vector<Uint8> buffer;
   if (ok) {
     cvt.len = static_cast<int>(length);
@@ -111,7 +111,7 @@ bool decodeWav(std::vector<uint8_t> wav, Sample& sample) {
   std::memcpy(sample.pcm.data(), buffer.data(), sample.pcm.size() * sizeof(int16_t));
   sample.channels = channels;
   sample.frames = frames;
-  sample.rate = std::clamp(spec.freq, kMinSampleRate, kMaxSampleRate);
+  sample.rate = std::clamp(wavFormat.freq, kMinSampleRate, kMaxSampleRate);
   sample.loaded = true;
   return true;
 }
