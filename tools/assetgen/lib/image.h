@@ -35,6 +35,13 @@ struct Image {
   void paste(const Image& src, int x, int y);
 };
 
+// The same with an alpha channel: four bytes (r, g, b, alpha) per pixel.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
 // Reads a whole file; false with a reason when it cannot.
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 // Writes bytes to path, replacing it; false with a reason when it cannot.

@@ -9,5 +9,7 @@ namespace zorvex::assetgen {
 
 // Writes an 8-bit RGB PNG without time stamps, so equal images give equal files.
 bool writePng(const std::string& path, const Image& image, std::string* error);
+// The same with an alpha channel (8-bit RGBA), for icons.
+bool writePngRgba(const std::string& path, const RgbaImage& image, std::string* error);
 
 }  // namespace zorvex::assetgen
