@@ -167,6 +167,12 @@ class PackageContentsTest(unittest.TestCase):
             self.assertTrue(f.readline().startswith(f"zorvex ({project_version()}) "))
 
 
+def as_nobody(command):
+    nobody = pwd.getpwnam("nobody")
+    return ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
+            "--clear-groups"] + command
+
+
 class ScratchRoot(unittest.TestCase):
     """The package unpacked into a scratch root, with a scratch home."""
 
@@ -211,12 +217,10 @@ class LauncherTest(ScratchRoot):
             f.write(self.STAND_IN)
         os.chmod(path, 0o755)
 
-    def launch(self, launcher=None, as_nobody=False, **env_changes):
+    def launch(self, launcher=None, unprivileged=False, **env_changes):
         command = [launcher or self.launcher]
-        if as_nobody:
-            nobody = pwd.getpwnam("nobody")
-            command = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
-                       "--clear-groups"] + command
+        if unprivileged:
+            command = as_nobody(command)
         return subprocess.run(command, env=self.player_env(os.environ, **env_changes), cwd="/",
                               capture_output=True, text=True, timeout=60)
 
@@ -302,22 +306,28 @@ class LauncherTest(ScratchRoot):
              {"XDG_DATA_HOME": os.path.dirname(locked_folder)}, unprivileged,
              f"{locked_folder}/zorvex: cannot copy from {self.installed}: Permission denied"),
         ]
-        for label, env, as_nobody, message in cases:
+        for label, env, unprivileged, message in cases:
             with self.subTest(label):
-                result = self.launch(as_nobody=as_nobody, **env)
+                result = self.launch(unprivileged=unprivileged, **env)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr, f"zorvex: {message}\n")
                 self.assertEqual(os.listdir(locked_folder), [])
 
 
 class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
-    """The real game through the launcher, under Xvfb, checked by screenshot."""
+    """The real game through the launcher, under Xvfb, checked by screenshot. The
+    player is never root: run as root, the test plays as nobody."""
 
     test_title_screen_menu_and_exit = None  # the real-window test's own; it runs there
 
     def setUp(self):
         self.unpacked = tempfile.mkdtemp(prefix="zorvex-unpacked-")
+        os.chmod(self.unpacked, 0o755)
         self.unpack_package(self.unpacked)
+        self.unprivileged = os.getuid() == 0
+        if self.unprivileged:
+            nobody = pwd.getpwnam("nobody")
+            os.chown(self.home, nobody.pw_uid, nobody.pw_gid)
         test_window.GAME_DIR = self.installed
         super().setUp()
         self.games = []
@@ -332,7 +342,10 @@ class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
         shutil.rmtree(self.unpacked, ignore_errors=True)
 
     def start(self):
-        game = subprocess.Popen([self.launcher], env=self.player_env(self.env), cwd=self.unpacked,
+        command = [self.launcher]
+        if self.unprivileged:
+            command = as_nobody(command)
+        game = subprocess.Popen(command, env=self.player_env(self.env), cwd=self.unpacked,
                                 stderr=subprocess.PIPE)
         self.games.append(game)
         return game
@@ -370,6 +383,7 @@ class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
         self.wait_for_title([game])
         self.choose_exit()
         self.assertEqual(game.wait(timeout=20), 0, game.stderr.read())
+        # No game.mod left behind: the game found the marker and played the music.
         self.assertEqual(sorted(os.listdir(self.folder)), GAME_FILES)
 
     def test_start_from_the_package_reuse_the_copies_and_follow_an_update(self):
