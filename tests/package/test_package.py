@@ -313,6 +313,24 @@ class LauncherTest(ScratchRoot):
                 self.assertEqual(result.stderr, f"zorvex: {message}\n")
                 self.assertEqual(os.listdir(locked_folder), [])
 
+    def test_a_full_disk_is_reported_and_leaves_no_partial_file(self):
+        # A 16 KiB file system: the stand-in game and the marker fit, pack 1 does not.
+        data = os.path.join(self.scratch, "small-disk")
+        os.mkdir(data)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", data],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest(f"cannot mount a small file system here: {mounted.stderr.strip()}")
+        try:
+            result = self.launch(XDG_DATA_HOME=data)
+            folder = os.path.join(data, "zorvex")
+            self.assertEqual((result.returncode, result.stderr),
+                             (1, f"zorvex: {folder}/1: cannot copy from {self.installed}: "
+                                 "No space left on device\n"))
+            self.assertEqual(sorted(os.listdir(folder)), ["zorvex"])
+        finally:
+            subprocess.run(["umount", data], check=True)
+
 
 class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
     """The real game through the launcher, under Xvfb, checked by screenshot. The
