@@ -54,5 +54,5 @@ done
 temporary=
 trap - HUP INT TERM
 
-cd -- "$folder" || fail "$folder: cannot enter the game folder"
+cd -- "$folder" 2>/dev/null || fail "$folder: cannot enter the game folder"
 exec ./zorvex
