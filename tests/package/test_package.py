@@ -426,18 +426,24 @@ class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
         self.assertEqual({k: v for k, v in now.items() if k != "3"},
                          {k: v for k, v in copies.items() if k != "3"})
 
+    def wait_for_windows(self, count, timeout=30):
+        """The ids of count game windows, once the same ones were seen twice in a
+        row (the display library may replace a window while it sets it up)."""
+        previous, deadline = None, time.time() + timeout
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zorvex$"],
+                                   env=self.env, capture_output=True, text=True)
+            windows = sorted(found.stdout.split())
+            if len(windows) == count and windows == previous:
+                return windows
+            previous = windows
+            time.sleep(1)
+        self.fail(f"expected {count} game windows, saw {previous}")
+
     def test_two_launchers_started_together_both_reach_the_title(self):
         games = [self.start(), self.start()]
-        windows = []
-        deadline = time.time() + 30
-        while len(windows) < 2 and time.time() < deadline:
-            time.sleep(0.5)
-            found = subprocess.run(["xdotool", "search", "--name", "^Zorvex$"], env=self.env,
-                                   capture_output=True, text=True)
-            windows = found.stdout.split()
-        self.assertEqual(len(windows), 2, "two game windows")
         # Each window in turn on top: its title screen, then EXIT.
-        for number, window in enumerate(windows):
+        for number, window in enumerate(self.wait_for_windows(2)):
             subprocess.run(["xdotool", "windowraise", window], env=self.env, check=True)
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
             self.wait_for_title([g for g in games if g.poll() is None])
@@ -448,7 +454,6 @@ class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
         for game in games:
             self.assertEqual(game.wait(timeout=20), 0, game.stderr.read())
         self.assertEqual(sorted(os.listdir(self.folder)), GAME_FILES)
-
 
 if __name__ == "__main__":
     unittest.main()
