@@ -52,7 +52,7 @@ void freeModule(Module& module) {
 
 }  // namespace
 
-void mixMusic(int32_t* mix, int frames) {
+void mixMusic(float* mix, int frames) {
   if (playing < 0) return;
   Module& module = modules[playing];
   int16_t buffer[kChunkFrames * kMixChannels];
@@ -61,7 +61,8 @@ void mixMusic(int32_t* mix, int frames) {
     // A loop count of 0: the module repeats for ever. Even at volume 0 the
     // module is rendered, so that it keeps its place in time.
     if (xmp_play_buffer(module.context, buffer, chunk * kMixChannels * 2, 0) == 0) {
-      for (int i = 0; i < chunk * kMixChannels; ++i) mix[i] += buffer[i] * module.volume;
+      const float scale = module.volume / 100.0f;
+      for (int i = 0; i < chunk * kMixChannels; ++i) mix[i] += buffer[i] * scale;
     }
     mix += chunk * kMixChannels;
     frames -= chunk;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_device.h"
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
@@ -62,7 +63,6 @@ std::vector<uint8_t> makeModule(const std::vector<Note>& notes) {
   for (int i = 0; i < 64; ++i) mod.push_back(i < 32 ? 100 : static_cast<uint8_t>(-100));
   return mod;
 }
-
 
 // Row 0: a note on the left; row 2: a higher one on the right; row 3 breaks
 // to the next pass, so one pass lasts 4 rows of 6 ticks at 125 BPM: 0.48 s.
@@ -142,7 +142,7 @@ TEST_F(MusicTest, VolumeScalesTheMusicAndZeroIsSilent) {
   setTrackerVolume(1, 50);
   restartMusic(1);
   const std::vector<int16_t> half = pull(kPassFrames);
-  for (size_t i = 0; i < full.size(); ++i) ASSERT_EQ(half[i], full[i] * 50 / 100) << i;
+  for (size_t i = 0; i < full.size(); ++i) ASSERT_NEAR(half[i], full[i] * 0.5, 1.0) << i;
   setTrackerVolume(1, 0);
   restartMusic(1);
   EXPECT_EQ(loudness(pull(kPassFrames), 0) + loudness(pull(kPassFrames), 1), 0);
@@ -167,10 +167,12 @@ TEST_F(MusicTest, MusicAndEffectsShareTheOutput) {
   restartMusic(1);
   startSample(0, true);
   const std::vector<int16_t> both = pull(8);
+  // Below the limiter's knee the mix is a plain sum, each bus at its gain.
   const int effect[] = {3000, -3000, 2000, -2000, 0, 0, 0, 0};
   for (int f = 0; f < 8; ++f) {
-    EXPECT_EQ(both[2 * f], music[2 * f] + effect[f]) << f;
-    EXPECT_EQ(both[2 * f + 1], music[2 * f + 1] + effect[f]) << f;
+    const double heard = kMasterGain * kEffectsGain * effect[f];
+    EXPECT_NEAR(both[2 * f], music[2 * f] + heard, 1.0) << f;
+    EXPECT_NEAR(both[2 * f + 1], music[2 * f + 1] + heard, 1.0) << f;
   }
 }
 
