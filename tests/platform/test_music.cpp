@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,22 @@ int64_t loudness(const std::vector<int16_t>& out, int channel) {
   return sum;
 }
 
+// Amplitude of one side at one frequency.
+double amplitudeAt(const std::vector<int16_t>& out, int channel, double hz) {
+  double re = 0, im = 0;
+  const size_t frames = out.size() / 2;
+  for (size_t f = 0; f < frames; ++f) {
+    const double angle = 6.283185307 * hz * f / kHeadlessAudioRate;
+    re += out[2 * f + channel] * std::cos(angle);
+    im += out[2 * f + channel] * std::sin(angle);
+  }
+  return 2 * std::hypot(re, im) / frames;
+}
+
+// The first note: a square wave of 129.5 Hz (the Amiga's clock over period
+// 428, and 64 bytes a cycle) with its odd overtones.
+constexpr double kNoteHz = 3546895.0 / 428 / 64;
+
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,17 +123,35 @@ TEST_F(MusicTest, PlaysTheModuleLoopingWithAComfortableStereoSeparation) {
   setTrackerVolume(1, 100);
 
   // Rows 0 and 1: only the left-hand channel sounds, yet the right side hears
-  // some of it.
+  // some of it (its low end is in the middle: see TheLowEndIsInTheMiddle).
   const std::vector<int16_t> leftNote = pull(kPassFrames / 2 - 1000);
-  EXPECT_GT(loudness(leftNote, 0), 0);
-  EXPECT_GT(loudness(leftNote, 1), 0);
-  EXPECT_LT(loudness(leftNote, 1), loudness(leftNote, 0) / 2);
+  const double overtone = 15 * kNoteHz;
+  EXPECT_GT(amplitudeAt(leftNote, 1, overtone), 0.1 * amplitudeAt(leftNote, 0, overtone));
+  EXPECT_LT(amplitudeAt(leftNote, 1, overtone), 0.5 * amplitudeAt(leftNote, 0, overtone));
 
   // Ten passes later the song is still going round.
   pull(kPassFrames * 10);
   const std::vector<int16_t> later = pull(kPassFrames);
   EXPECT_GT(loudness(later, 0), 0);
   EXPECT_GT(loudness(later, 1), 0);
+}
+
+// The module's low end is heard in the middle, whichever side its channel is
+// on; higher up the channel keeps its side.
+TEST_F(MusicTest, TheLowEndIsInTheMiddle) {
+  ASSERT_TRUE(startMusicPlayer());
+  ASSERT_TRUE(loadTrackerModule(1, tune.c_str()));
+  restartMusic(1);
+  pull(2000);
+  // The left-hand note: a square wave of 129.5 Hz (the Amiga's clock over
+  // period 428 and 64 bytes a cycle) and its odd harmonics.
+  const std::vector<int16_t> note = pull(9600);
+  const double fundamental = 3546895.0 / 428 / 64;
+  const double low = amplitudeAt(note, 0, fundamental) / amplitudeAt(note, 1, fundamental);
+  EXPECT_NEAR(20 * std::log10(low), 0.0, 1.5);
+  const double high =
+      amplitudeAt(note, 0, 15 * fundamental) / amplitudeAt(note, 1, 15 * fundamental);
+  EXPECT_GT(20 * std::log10(high), 8.0);  // separation 60: about 12 dB
 }
 
 TEST_F(MusicTest, RestartMusicStartsExactlyFromTheBeginning) {
