@@ -38,13 +38,13 @@ std::mutex& mixerLock();
 // Gains of the mix, as factors of amplitude. The two buses balance the effects
 // against the music (the game's 0..100 volumes act within each bus); the
 // master gain leaves the headroom that the limiter then guards.
-constexpr float kEffectsGain = 0.5f;
+constexpr float kEffectsGain = 0.7f;
 constexpr float kMusicGain = 1.0f;
-constexpr float kMasterGain = 0.7f;
+constexpr float kMasterGain = 0.6f;
 // The limiter passes everything below kLimiterKnee unchanged and bends louder
 // peaks softly towards kLimiterCeiling, which no output sample ever reaches.
 // Both in 16-bit sample units.
-constexpr float kLimiterKnee = 0.5f * 32768.0f;
+constexpr float kLimiterKnee = 0.6f * 32768.0f;
 constexpr float kLimiterCeiling = 0.89f * 32768.0f;  // -1 dB of full scale
 
 // Forgets the limiter's memory of recent peaks. Call with the mixer lock held.

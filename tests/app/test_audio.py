@@ -111,9 +111,10 @@ class AudioTest(GameFolderTest):
 
         # Restarts of the slow sounds (hit, ram) away from the bright shot and
         # confirm sounds, whose own attack moves by thousands in a sample. In
-        # this run the signal around them moves by 6 (median) to 200 (at most)
-        # between neighbouring samples; a cut-off playback jumped by 8,000
-        # (median) and up to 22,000. 1,000 leaves room on both sides.
+        # the frames of this run where no sound starts, neighbouring samples
+        # differ by 3 (median), 360 (one in a thousand) and 410 at most; at the
+        # restarts they differ by 230 at most, where a cut-off playback jumped
+        # by 8,000 (median) and up to 22,000. 1,000 leaves room on both sides.
         bright = {f + d for f, n in starts(run) if n in (0, 3) for d in (0, 1)}
         seams = [f for f, n in am.restarts(run.lines) if f not in bright]
         self.assertGreater(len(seams), 30)
