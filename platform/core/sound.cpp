@@ -264,8 +264,9 @@ void startSample(int n, bool once) {
   std::lock_guard<std::mutex> guard(mixerLock());
   Sample& s = samples[n];
   if (!s.loaded) return;
-  // A voice that has not yet been heard is simply started again; one that
-  // has goes on in the fading voice that has least left to play.
+  // A voice that has not yet been heard is simply started again. One that has
+  // goes on in a free fading voice, or else in place of the fading voice
+  // nearest to silence.
   if (s.voice.playing && s.voice.position > 0) {
     Voice* quietest = &s.fading[0];
     for (Voice& v : s.fading) {

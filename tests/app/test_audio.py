@@ -121,6 +121,20 @@ class AudioTest(GameFolderTest):
         for frame in seams:
             self.assertLess(am.restart_step(channels, frame), 1000, f"restart in frame {frame}")
 
+    def test_the_effects_sit_near_the_music(self):
+        # The effects of a busy stretch of play, heard without music, against
+        # the music alone over the same frames (the title screen's music runs
+        # on into the game unchanged).
+        keys = sweep_keys(self.FRAMES)
+        _, effects = self.record_without_music("effects.wav", keys, self.FRAMES)
+        _, music = self.record("music.wav", "", self.FRAMES)
+        play = 10 * am.FRAMES_PER_GAME_FRAME
+        for side in (0, 1):
+            ratio = am.db(am.rms(effects[side], play) / am.rms(music[side], play))
+            with self.subTest(side=side):
+                self.assertLess(ratio, 3.0)
+                self.assertGreater(ratio, -6.0)
+
     def test_the_four_rates_keep_their_lengths(self):
         frames = 4000
         run, channels = self.record_without_music("alone.wav", burst_keys(frames), frames)
