@@ -8,7 +8,7 @@ import os
 import unittest
 
 import audio_measure as am
-from harness import GameFolderTest
+from harness import GameFolderTest, keys_to_exit
 
 START_A_GAME = "2 down space\n3 up space\n6 down space\n7 up space\n"
 
@@ -120,6 +120,15 @@ class AudioTest(GameFolderTest):
         self.assertGreater(len(seams), 30)
         for frame in seams:
             self.assertLess(am.restart_step(channels, frame), 1000, f"restart in frame {frame}")
+
+    def test_a_run_that_ends_through_exit_keeps_its_last_frame(self):
+        # The frame that confirms EXIT ends the process from inside the game;
+        # the file still gets that frame's sound and its final header.
+        keys, last = keys_to_exit()
+        run, channels = self.record("exit.wav", keys, None)
+        self.assertEqual(run.lines[-1]["frame"], last)
+        self.assertEqual(run.lines[-1]["sounds"], [3])
+        self.assertEqual(len(channels[0]), last * am.FRAMES_PER_GAME_FRAME)
 
     def test_the_effects_sit_near_the_music(self):
         # The effects of a busy stretch of play, heard without music, against
