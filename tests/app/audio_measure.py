@@ -1,4 +1,5 @@
-"""Measures the mixed sound that `zorvex-headless --audio` writes.
+"""Measures the mixed sound that `zorvex-headless --audio` writes (for the
+audio test, and on its own: `python3 audio_measure.py run.wav`).
 
 Pure Python, so that the tests need nothing beyond the interpreter. Every
 sample index counts stereo frames: frame F of the game is heard from sample
@@ -80,3 +81,15 @@ def restart_step(channels, frame, window=8):
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+if __name__ == "__main__":
+    # python3 audio_measure.py run.wav: the figures of one recorded run.
+    left, right = read_wav(sys.argv[1])
+    loudest = max(max(abs(v) for v in c) for c in (left, right))
+    print(f"frames {len(left)}, loudest sample {loudest} ({db(loudest / 32768):.1f} dBFS), "
+          f"at full scale {100 * full_scale_share((left, right)):.4f} %")
+    print(f"RMS left {db(rms(left) / 32768):.1f} dBFS, right {db(rms(right) / 32768):.1f} dBFS")
+    between = steps(left)
+    print(f"steps between neighbouring samples (left): median {percentile(between, 0.5)}, "
+          f"one in a thousand {percentile(between, 0.999)}, largest {max(between)}")
