@@ -29,17 +29,31 @@ void closeAudioDevice();
 // ---------------------------------------------------------------- core side
 
 // Fills out with the next `frames` stereo frames of all sound effects and the
-// music, saturated to 16 bits. Takes the mixer lock itself.
+// music, through the master gain and the limiter. Takes the mixer lock itself.
 void mixAudio(int16_t* out, int frames);
 
 // The lock that guards every voice, sample and module the mixer reads.
 std::mutex& mixerLock();
 
+// Gains of the mix, as factors of amplitude. The two buses balance the effects
+// against the music (the game's 0..100 volumes act within each bus); the
+// master gain leaves the headroom that the limiter then guards.
+constexpr float kEffectsGain = 0.7f;
+constexpr float kMusicGain = 1.0f;
+constexpr float kMasterGain = 0.6f;
+// The limiter passes everything below kLimiterKnee unchanged and bends louder
+// peaks softly towards kLimiterCeiling, which no output sample ever reaches.
+// Both in 16-bit sample units.
+constexpr float kLimiterKnee = 0.6f * 32768.0f;
+constexpr float kLimiterCeiling = 0.89f * 32768.0f;  // -1 dB of full scale
+
+// Forgets the limiter's memory of recent peaks. Call with the mixer lock held.
+void resetLimiter();
+
 // Called by mixAudio with the mixer lock held: each adds its frames into mix
-// (interleaved stereo, 32-bit, in units of 1/100 of a 16-bit sample, so that
-// the 0..100 volumes are applied without rounding before the final sum).
-void mixSoundEffects(int32_t* mix, int frames);
-void mixMusic(int32_t* mix, int frames);
+// (interleaved stereo, in 16-bit sample units, volumes applied, bus gain not).
+void mixSoundEffects(float* mix, int frames);
+void mixMusic(float* mix, int frames);
 
 // loadSample from a WAV image in memory (for the loader's fuzz target).
 bool loadSampleFromMemory(int n, const void* data, int size);

@@ -1,8 +1,8 @@
 // Mixing one second of audio as the device pulls it (1024 frames at a time):
 // four looping sound effects at the game's four playback frequencies plus the
-// module, beside libxmp rendering the same module alone (the anchor) and the
-// effects alone. The module is a small four-channel one written here, every
-// channel playing.
+// module (also with every effect restarted at each pull), beside libxmp rendering the same module
+// alone (the anchor) and the effects alone. The module is a small four-channel one written here,
+// every channel playing.
 #include <benchmark/benchmark.h>
 #include <xmp.h>
 
@@ -135,6 +135,21 @@ void BM_MixOneSecond_FourEffectsAndMusic(benchmark::State& state) {
   tearDown();
 }
 
+// The same with every effect restarted before each pull, so that each sound
+// also mixes a fading voice: the dearest case of the restart fade.
+void BM_MixOneSecond_FourEffectsRestartedAndMusic(benchmark::State& state) {
+  setUp(true, true);
+  static int16_t out[kPullFrames * 2];
+  for (auto _ : state) {
+    for (int done = 0; done < kHeadlessAudioRate; done += kPullFrames) {
+      for (int i = 0; i < 4; ++i) startSample(i, false);
+      headlessPullAudio(out, kPullFrames);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  tearDown();
+}
+
 void BM_MixOneSecond_FourEffects(benchmark::State& state) {
   setUp(true, false);
   for (auto _ : state) pullOneSecond();
@@ -172,6 +187,7 @@ void BM_Anchor_LibxmpAloneOneSecond(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MixOneSecond_FourEffectsAndMusic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixOneSecond_FourEffectsRestartedAndMusic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixOneSecond_FourEffects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixOneSecond_MusicThroughTheMixer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Anchor_LibxmpAloneOneSecond)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 
@@ -17,6 +18,15 @@ constexpr int kMaxModules = 8;
 // right; 60 keeps the stereo picture without one ear hearing half the band.
 constexpr int kStereoSeparation = 60;
 constexpr int kChunkFrames = 512;
+// The low end of the music is heard in the middle: the module's bass and kick
+// each sit on one side, and a low end that leans to one ear sounds lopsided on
+// headphones. What differs between the sides (half their difference) goes
+// through a two-pole high-pass at 200 Hz before the sides are made again from
+// it and their mean, so below that only the mean is left, on both sides,
+// while sounds above it keep their place and sounds in the middle pass
+// unchanged.
+const float kLowPass = 1.0f - std::exp(-6.2831853f * 200.0f / kMixRate);
+float sideLow[2] = {0, 0};  // the two stages of the high-pass, as low-passes
 
 struct Module {
   xmp_context context = nullptr;  // holds a loaded module when not null
@@ -52,7 +62,7 @@ void freeModule(Module& module) {
 
 }  // namespace
 
-void mixMusic(int32_t* mix, int frames) {
+void mixMusic(float* mix, int frames) {
   if (playing < 0) return;
   Module& module = modules[playing];
   int16_t buffer[kChunkFrames * kMixChannels];
@@ -61,7 +71,19 @@ void mixMusic(int32_t* mix, int frames) {
     // A loop count of 0: the module repeats for ever. Even at volume 0 the
     // module is rendered, so that it keeps its place in time.
     if (xmp_play_buffer(module.context, buffer, chunk * kMixChannels * 2, 0) == 0) {
-      for (int i = 0; i < chunk * kMixChannels; ++i) mix[i] += buffer[i] * module.volume;
+      const float scale = module.volume / 100.0f;
+      for (int f = 0; f < chunk; ++f) {
+        const float left = buffer[f * kMixChannels];
+        const float right = buffer[f * kMixChannels + 1];
+        const float middle = 0.5f * (left + right);
+        float side = 0.5f * (left - right);
+        for (float& low : sideLow) {
+          low += kLowPass * (side - low);
+          side -= low;
+        }
+        mix[f * kMixChannels] += (middle + side) * scale;
+        mix[f * kMixChannels + 1] += (middle - side) * scale;
+      }
     }
     mix += chunk * kMixChannels;
     frames -= chunk;
@@ -107,6 +129,7 @@ void restartMusic(int n) {
   if (xmp_start_player(module.context, kMixRate, 0) != 0) return;
   module.playerStarted = true;
   xmp_set_player(module.context, XMP_PLAYER_MIX, kStereoSeparation);
+  sideLow[0] = sideLow[1] = 0;
   playing = n;
 }
 

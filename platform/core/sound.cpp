@@ -1,5 +1,7 @@
-// Sound effects: WAV samples named by numbers, each with one voice, played by
-// the shared mixer at their own playback frequency and volume.
+// Sound effects: WAV samples named by numbers, played by the shared mixer at
+// their own playback frequency and volume. Each sound has one voice; a restart
+// while it plays hands the old playback to a fading voice, so that it dies
+// away over a few milliseconds instead of breaking off mid-wave.
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,6 +21,18 @@ namespace {
 
 constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 90000;
+// Output frames over which a cut-off playback fades to silence: 5 ms.
+constexpr int kFadeFrames = kMixRate / 200;
+// Restarts come at most once a game frame, 17 ms apart, so one fading voice
+// is enough; the second covers a device that pulls in long gaps.
+constexpr int kFadingVoices = 2;
+
+struct Voice {
+  bool playing = false;
+  bool looping = false;
+  uint64_t position = 0;  // in sample frames, 32.32 fixed point
+  int fadeLeft = 0;       // fading voices: output frames until silence
+};
 
 struct Sample {
   bool loaded = false;
@@ -27,9 +41,8 @@ struct Sample {
   int frames = 0;
   int rate = 0;      // playback frequency: sample frames per second
   int volume = 100;  // 0..100, linear in amplitude
-  bool playing = false;
-  bool looping = false;
-  uint64_t position = 0;  // in sample frames, 32.32 fixed point
+  Voice voice;
+  Voice fading[kFadingVoices];
 };
 
 // Guarded by mixerLock(): the audio thread reads every field.
@@ -146,41 +159,57 @@ std::vector<uint8_t> readWholeFile(const char* fileName) {
 
 // Adds one voice. The step between output frames is rate / kMixRate sample
 // frames, so a higher playback frequency raises the pitch and shortens the
-// sound, as on hardware that clocks the sample out at that frequency.
-void mixVoice(Sample& s, int32_t* mix, int frames) {
+// sound, as on hardware that clocks the sample out at that frequency. A fading
+// voice falls linearly from full to silent over its remaining fade frames.
+void mixVoice(const Sample& s, Voice& v, float* mix, int frames) {
   const uint64_t step = (static_cast<uint64_t>(s.rate) << 32) / kMixRate;
   const uint64_t end = static_cast<uint64_t>(s.frames) << 32;
   const int16_t* pcm = s.pcm.data();
   const int last = s.frames - 1;
+  const bool fading = v.fadeLeft > 0;
+  const float scale = s.volume / 100.0f;
   for (int f = 0; f < frames; ++f) {
-    if (s.position >= end) {
-      if (!s.looping) {
-        s.playing = false;
+    if (v.position >= end) {
+      if (!v.looping) {
+        v.playing = false;
         return;
       }
-      s.position %= end;  // a step can be longer than a very short sound
+      v.position %= end;  // a step can be longer than a very short sound
     }
-    const int index = static_cast<int>(s.position >> 32);
+    float gain = scale;
+    if (fading) {
+      if (v.fadeLeft == 0) {
+        v.playing = false;
+        return;
+      }
+      gain *= static_cast<float>(v.fadeLeft) / (kFadeFrames + 1);
+      --v.fadeLeft;
+    }
+    const int index = static_cast<int>(v.position >> 32);
     // The frame after the last is the first again when looping; otherwise the
     // last frame is held for the final fraction of a step.
-    const int next = index < last ? index + 1 : (s.looping ? 0 : last);
-    const int64_t fraction = static_cast<int64_t>((s.position >> 16) & 0xFFFF);
+    const int next = index < last ? index + 1 : (v.looping ? 0 : last);
+    const int64_t fraction = static_cast<int64_t>((v.position >> 16) & 0xFFFF);
     for (int c = 0; c < kMixChannels; ++c) {
       const int channel = s.channels == 2 ? c : 0;
       const int64_t a = pcm[index * s.channels + channel];
       const int64_t b = pcm[next * s.channels + channel];
       const int64_t value = a + (((b - a) * fraction) >> 16);
-      mix[f * kMixChannels + c] += static_cast<int32_t>(value * s.volume);
+      mix[f * kMixChannels + c] += static_cast<float>(value) * gain;
     }
-    s.position += step;
+    v.position += step;
   }
 }
 
 }  // namespace
 
-void mixSoundEffects(int32_t* mix, int frames) {
+void mixSoundEffects(float* mix, int frames) {
   for (Sample& s : samples) {
-    if (s.loaded && s.playing) mixVoice(s, mix, frames);
+    if (!s.loaded) continue;
+    if (s.voice.playing) mixVoice(s, s.voice, mix, frames);
+    for (Voice& v : s.fading) {
+      if (v.playing) mixVoice(s, v, mix, frames);
+    }
   }
 }
 
@@ -188,6 +217,7 @@ void setUpSoundEffects() {
   {
     std::lock_guard<std::mutex> guard(mixerLock());
     for (Sample& s : samples) s = Sample{};
+    resetLimiter();
   }
   openAudioDevice();  // without a device the game runs silently
 }
@@ -234,7 +264,23 @@ void startSample(int n, bool once) {
   std::lock_guard<std::mutex> guard(mixerLock());
   Sample& s = samples[n];
   if (!s.loaded) return;
-  s.playing = true;
-  s.looping = !once;  // not `once`: the sound repeats until it is restarted
-  s.position = 0;
+  // A voice that has not yet been heard is simply started again. One that has
+  // goes on in a free fading voice, or else in place of the fading voice
+  // nearest to silence.
+  if (s.voice.playing && s.voice.position > 0) {
+    Voice* quietest = &s.fading[0];
+    for (Voice& v : s.fading) {
+      if (!v.playing) {
+        quietest = &v;
+        break;
+      }
+      if (v.fadeLeft < quietest->fadeLeft) quietest = &v;
+    }
+    *quietest = s.voice;
+    quietest->fadeLeft = kFadeFrames;
+  }
+  s.voice.playing = true;
+  s.voice.looping = !once;  // not `once`: the sound repeats until it is restarted
+  s.voice.position = 0;
+  s.voice.fadeLeft = 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,49 @@ TEST(ModAsset, HeaderInstrumentsOrdersAndPatternsAgree) {
     }
   }
   EXPECT_GT(notes, 1000);
+}
+
+// The song's looped part does not lay one bass riff and one drum bar under
+// most of its patterns: each section has its own. A bar's rhythm is the rows
+// on which it starts a note and the instrument of each (so a riff moved to
+// another chord is the same riff); a pattern counts for every rhythm it uses.
+TEST(ModAsset, BassAndDrumsChangeFromSectionToSection) {
+  const std::vector<uint8_t> b = ReadBytes(kBuiltModule);
+  const ModFile mod = ParseModFile(b);
+  auto cellAt = [&](int pattern, int row, int channel) {
+    return 1084 + 1024 * static_cast<size_t>(pattern) + 4 * (row * 4 + channel);
+  };
+  int loop = -1;  // the jump back in the last pattern
+  const int last = mod.orders[mod.songLength - 1];
+  for (int row = 0; row < 64; ++row) {
+    for (int channel = 0; channel < 4; ++channel) {
+      const size_t at = cellAt(last, row, channel);
+      if ((b[at + 2] & 0x0f) == 0xB) loop = b[at + 3];
+    }
+  }
+  ASSERT_GE(loop, 0);
+  ASSERT_LT(loop, mod.songLength);
+  const int looped = mod.songLength - loop;
+  for (int channel : {0, 1}) {
+    SCOPED_TRACE(channel == 0 ? "bass" : "drums");
+    std::map<std::vector<int>, int> patternsWith;
+    for (int i = loop; i < mod.songLength; ++i) {
+      std::set<std::vector<int>> rhythms;
+      for (int bar = 0; bar < 4; ++bar) {
+        std::vector<int> rhythm;
+        for (int row = 16 * bar; row < 16 * bar + 16; ++row) {
+          const size_t at = cellAt(mod.orders[i], row, channel);
+          const int period = (b[at] & 0x0f) << 8 | b[at + 1];
+          if (period != 0) rhythm.insert(rhythm.end(), {row % 16, (b[at] & 0xf0) | b[at + 2] >> 4});
+        }
+        rhythms.insert(rhythm);
+      }
+      for (const auto& rhythm : rhythms) ++patternsWith[rhythm];
+    }
+    int most = 0;
+    for (const auto& [rhythm, count] : patternsWith) most = std::max(most, count);
+    EXPECT_LE(most, looped / 2) << "of " << looped << " looped patterns";
+  }
 }
 
 // Loads it the way the game's player does, then plays the song once through

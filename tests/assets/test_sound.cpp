@@ -76,6 +76,7 @@ TEST(SoundParams, ReportsMistakesWithTheirLine) {
       {"peak = 1.5\n", "line 1: bad value for peak"},
       {"tone_start = ten\n", "line 1: bad value for tone_start"},
       {"frames =\n", "line 1: bad value for frames"},
+      {"crack_period = 1\n", "line 1: bad value for crack_period"},
   };
   for (const Case& c : cases) {
     SoundParams params;

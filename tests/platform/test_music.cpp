@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/audio_device.h"
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
@@ -63,7 +65,6 @@ std::vector<uint8_t> makeModule(const std::vector<Note>& notes) {
   return mod;
 }
 
-
 // Row 0: a note on the left; row 2: a higher one on the right; row 3 breaks
 // to the next pass, so one pass lasts 4 rows of 6 ticks at 125 BPM: 0.48 s.
 const std::vector<Note> kTune = {
@@ -84,6 +85,22 @@ int64_t loudness(const std::vector<int16_t>& out, int channel) {
   for (size_t i = channel; i < out.size(); i += 2) sum += std::abs(out[i]);
   return sum;
 }
+
+// Amplitude of one side at one frequency.
+double amplitudeAt(const std::vector<int16_t>& out, int channel, double hz) {
+  double re = 0, im = 0;
+  const size_t frames = out.size() / 2;
+  for (size_t f = 0; f < frames; ++f) {
+    const double angle = 6.283185307 * hz * f / kHeadlessAudioRate;
+    re += out[2 * f + channel] * std::cos(angle);
+    im += out[2 * f + channel] * std::sin(angle);
+  }
+  return 2 * std::hypot(re, im) / frames;
+}
+
+// The first note: a square wave of 129.5 Hz (the Amiga's clock over period
+// 428, and 64 bytes a cycle) with its odd overtones.
+constexpr double kNoteHz = 3546895.0 / 428 / 64;
 
 class MusicTest : public ::testing::Test {
  protected:
@@ -106,17 +123,35 @@ TEST_F(MusicTest, PlaysTheModuleLoopingWithAComfortableStereoSeparation) {
   setTrackerVolume(1, 100);
 
   // Rows 0 and 1: only the left-hand channel sounds, yet the right side hears
-  // some of it.
+  // some of it (its low end is in the middle: see TheLowEndIsInTheMiddle).
   const std::vector<int16_t> leftNote = pull(kPassFrames / 2 - 1000);
-  EXPECT_GT(loudness(leftNote, 0), 0);
-  EXPECT_GT(loudness(leftNote, 1), 0);
-  EXPECT_LT(loudness(leftNote, 1), loudness(leftNote, 0) / 2);
+  const double overtone = 15 * kNoteHz;
+  EXPECT_GT(amplitudeAt(leftNote, 1, overtone), 0.1 * amplitudeAt(leftNote, 0, overtone));
+  EXPECT_LT(amplitudeAt(leftNote, 1, overtone), 0.5 * amplitudeAt(leftNote, 0, overtone));
 
   // Ten passes later the song is still going round.
   pull(kPassFrames * 10);
   const std::vector<int16_t> later = pull(kPassFrames);
   EXPECT_GT(loudness(later, 0), 0);
   EXPECT_GT(loudness(later, 1), 0);
+}
+
+// The module's low end is heard in the middle, whichever side its channel is
+// on; higher up the channel keeps its side.
+TEST_F(MusicTest, TheLowEndIsInTheMiddle) {
+  ASSERT_TRUE(startMusicPlayer());
+  ASSERT_TRUE(loadTrackerModule(1, tune.c_str()));
+  restartMusic(1);
+  pull(2000);
+  // The left-hand note: a square wave of 129.5 Hz (the Amiga's clock over
+  // period 428 and 64 bytes a cycle) and its odd harmonics.
+  const std::vector<int16_t> note = pull(9600);
+  const double fundamental = 3546895.0 / 428 / 64;
+  const double low = amplitudeAt(note, 0, fundamental) / amplitudeAt(note, 1, fundamental);
+  EXPECT_NEAR(20 * std::log10(low), 0.0, 1.5);
+  const double high =
+      amplitudeAt(note, 0, 15 * fundamental) / amplitudeAt(note, 1, 15 * fundamental);
+  EXPECT_GT(20 * std::log10(high), 8.0);  // separation 60: about 12 dB
 }
 
 TEST_F(MusicTest, RestartMusicStartsExactlyFromTheBeginning) {
@@ -142,7 +177,7 @@ TEST_F(MusicTest, VolumeScalesTheMusicAndZeroIsSilent) {
   setTrackerVolume(1, 50);
   restartMusic(1);
   const std::vector<int16_t> half = pull(kPassFrames);
-  for (size_t i = 0; i < full.size(); ++i) ASSERT_EQ(half[i], full[i] * 50 / 100) << i;
+  for (size_t i = 0; i < full.size(); ++i) ASSERT_NEAR(half[i], full[i] * 0.5, 1.0) << i;
   setTrackerVolume(1, 0);
   restartMusic(1);
   EXPECT_EQ(loudness(pull(kPassFrames), 0) + loudness(pull(kPassFrames), 1), 0);
@@ -167,10 +202,12 @@ TEST_F(MusicTest, MusicAndEffectsShareTheOutput) {
   restartMusic(1);
   startSample(0, true);
   const std::vector<int16_t> both = pull(8);
+  // Below the limiter's knee the mix is a plain sum, each bus at its gain.
   const int effect[] = {3000, -3000, 2000, -2000, 0, 0, 0, 0};
   for (int f = 0; f < 8; ++f) {
-    EXPECT_EQ(both[2 * f], music[2 * f] + effect[f]) << f;
-    EXPECT_EQ(both[2 * f + 1], music[2 * f + 1] + effect[f]) << f;
+    const double heard = kMasterGain * kEffectsGain * effect[f];
+    EXPECT_NEAR(both[2 * f], music[2 * f] + heard, 1.0) << f;
+    EXPECT_NEAR(both[2 * f + 1], music[2 * f + 1] + heard, 1.0) << f;
   }
 }
 

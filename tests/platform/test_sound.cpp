@@ -1,14 +1,16 @@
 // The sound-effect mixer, heard through the headless device: pitch and length
-// from the playback frequency, volume, restart, several sounds at once, and
-// harmless misuse.
+// from the playback frequency, volume, restart without a click, several sounds
+// at once under the limiter, and harmless misuse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/audio_device.h"
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
@@ -26,6 +28,29 @@ std::vector<int> squareWave(int period, int periods, int amplitude) {
     values.push_back(i % period < period / 2 ? amplitude : -amplitude);
   }
   return values;
+}
+
+// A sample value at full volume as the output carries it: the effects bus and
+// the master gain, no limiting below the knee.
+int heard(double value) {
+  return static_cast<int>(std::lround(kMasterGain * (kEffectsGain * static_cast<float>(value))));
+}
+
+// 16-bit mono sine: `frames` frames with a period of `period` frames.
+std::vector<int> sineWave(double period, int frames, int amplitude) {
+  std::vector<int> values;
+  for (int i = 0; i < frames; ++i) {
+    values.push_back(static_cast<int>(std::lround(amplitude * std::sin(6.283185307 * i / period))));
+  }
+  return values;
+}
+
+int largestStep(const std::vector<int16_t>& out, int from, int to) {
+  int largest = 0;
+  for (int i = std::max(from, 1); i < to; ++i) {
+    largest = std::max(largest, std::abs(out[2 * i] - out[2 * (i - 1)]));
+  }
+  return largest;
 }
 
 std::vector<int16_t> pull(int frames) {
@@ -69,8 +94,8 @@ TEST_F(SoundTest, AtTheOutputRateFramesAreCopiedToBothChannels) {
   const std::vector<int16_t> out = pull(1200);
   const std::vector<int> wave = squareWave(100, 10, 10000);
   for (int f = 0; f < 1000; ++f) {
-    ASSERT_EQ(out[2 * f], wave[f]) << "frame " << f;
-    ASSERT_EQ(out[2 * f + 1], wave[f]) << "frame " << f;
+    ASSERT_EQ(out[2 * f], heard(wave[f])) << "frame " << f;
+    ASSERT_EQ(out[2 * f + 1], heard(wave[f])) << "frame " << f;
   }
   EXPECT_EQ(soundingLength(out), 1000);
 }
@@ -118,7 +143,7 @@ TEST_F(SoundTest, VolumeIsLinearInAmplitude) {
   for (size_t i = 0; i < full.size(); ++i) {
     ASSERT_NEAR(quiet[i], full[i] * 0.4, 1.0) << "sample " << i;
   }
-  EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 4000);
+  EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), heard(4000));
 
   setSampleVolume(3, 0);
   startSample(3, true);
@@ -128,16 +153,33 @@ TEST_F(SoundTest, VolumeIsLinearInAmplitude) {
   EXPECT_EQ(pull(2000), full);
 }
 
-TEST_F(SoundTest, StartSampleRestartsFromTheBeginning) {
-  ASSERT_TRUE(loadSample(1, square.c_str()));
-  setSampleRate(1, 37000);
+// A restart begins the sound anew at once, while the cut-off playback fades
+// out over 5 ms instead of breaking off mid-wave. A start that follows another
+// before anything was heard leaves nothing to fade.
+TEST_F(SoundTest, StartSampleRestartsFromTheBeginningWithoutAClick) {
+  constexpr int kFade = kMixRate / 200;
+  // A sine that starts from silence, so that a fresh start makes no step.
+  const std::vector<int> sine = sineWave(96, 4800, 20000);
+  ASSERT_TRUE(loadSample(1, writeWav("sine.wav", 1, 16, 48000, sine).c_str()));
   startSample(1, true);
-  const std::vector<int16_t> first = pull(1500);
   startSample(1, true);
-  pull(333);
-  startSample(1, true);  // in mid-play
-  EXPECT_EQ(pull(1500), first);
+  const std::vector<int16_t> fresh = pull(5000);
+  startSample(1, true);
+  EXPECT_EQ(pull(5000), fresh);
   EXPECT_EQ(startedSounds, (std::vector<int>{1, 1, 1}));
+
+  // Cut off where the wave is at its highest: frame 24 + 96 * 3.
+  startSample(1, true);
+  const std::vector<int16_t> before = pull(24 + 96 * 3);
+  startSample(1, true);
+  const std::vector<int16_t> after = pull(3000);
+  // From the end of the fade on, only the new playback is heard.
+  for (int f = kFade; f < 3000; ++f) ASSERT_EQ(after[2 * f], fresh[2 * f]) << "frame " << f;
+  // Across the seam the signal moves by less than twice what the sine moves by
+  // itself between two frames (460 here), where a cut would jump by 7000.
+  std::vector<int16_t> seam(before.end() - 20, before.end());
+  seam.insert(seam.end(), after.begin(), after.begin() + 2 * (kFade + 10));
+  EXPECT_LE(largestStep(seam, 0, static_cast<int>(seam.size() / 2)), 2 * largestStep(fresh, 0, 96));
 }
 
 TEST_F(SoundTest, OnceEndsButOtherwiseTheSoundRepeats) {
@@ -155,32 +197,48 @@ TEST_F(SoundTest, OnceEndsButOtherwiseTheSoundRepeats) {
   setSampleRate(1, 90000);
   startSample(1, false);
   const std::vector<int16_t> held = pull(500);
-  EXPECT_EQ(held, std::vector<int16_t>(held.size(), -1234));
+  EXPECT_EQ(held, std::vector<int16_t>(held.size(), heard(-1234)));
 }
 
-TEST_F(SoundTest, SoundsPlayingTogetherAddAndSaturate) {
-  // A high square and a low one; then two loud ones whose sum exceeds 16 bits.
+TEST_F(SoundTest, SoundsPlayingTogetherAddUpBelowTheLimiter) {
+  // A high square and a low one.
   ASSERT_TRUE(loadSample(0, square.c_str()));
   ASSERT_TRUE(loadSample(1, writeWav("low.wav", 1, 16, 8000, squareWave(30, 40, 7000)).c_str()));
   setSampleRate(0, 44100);
   setSampleRate(1, 8000);
   startSample(0, true);
-  const std::vector<int16_t> a = pull(3000);
+  const std::vector<int16_t> a = pull(8000);
   startSample(1, true);
-  const std::vector<int16_t> b = pull(3000);
+  const std::vector<int16_t> b = pull(8000);  // both sounds have ended
   startSample(0, true);
   startSample(1, true);
-  const std::vector<int16_t> both = pull(3000);
-  for (size_t i = 0; i < both.size(); ++i) ASSERT_EQ(both[i], a[i] + b[i]) << "sample " << i;
+  const std::vector<int16_t> both = pull(8000);
+  for (size_t i = 0; i < both.size(); ++i) ASSERT_NEAR(both[i], a[i] + b[i], 1) << "sample " << i;
+}
 
-  const std::string loud = writeWav("loud.wav", 1, 16, 48000, {30000, 30000, -30000, -30000});
-  ASSERT_TRUE(loadSample(5, loud.c_str()));
-  ASSERT_TRUE(loadSample(6, loud.c_str()));
-  startSample(5, true);
-  startSample(6, true);
-  const std::vector<int16_t> clipped = pull(4);
-  EXPECT_EQ(clipped,
-            (std::vector<int16_t>{32767, 32767, 32767, 32767, -32768, -32768, -32768, -32768}));
+// Sounds at full amplitude playing together would sum far past full scale:
+// the limiter bends them below its ceiling, smoothly, and gives the quiet
+// sound that follows its own level back within a fraction of a second.
+TEST_F(SoundTest, LoudSumsStayBelowFullScaleAndTheLevelComesBack) {
+  const std::string loud = writeWav("loud.wav", 1, 16, 48000, sineWave(40, 4000, 32767));
+  for (int n : {2, 4, 5, 6}) {
+    ASSERT_TRUE(loadSample(n, loud.c_str()));
+    startSample(n, true);
+  }
+  const std::vector<int16_t> limited = pull(4000);
+  int loudest = 0;
+  for (int16_t v : limited) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+  EXPECT_LT(loudest, kLimiterCeiling);
+  EXPECT_GT(loudest, kLimiterKnee);
+  // No step larger than the four sines make together unlimited.
+  EXPECT_LE(largestStep(limited, 1, 4000), 4 * heard(32767 * 0.16));
+
+  pull(kMixRate / 2);
+  ASSERT_TRUE(loadSample(0, square.c_str()));
+  setSampleRate(0, kHeadlessAudioRate);
+  startSample(0, true);
+  const std::vector<int16_t> quiet = pull(1000);
+  EXPECT_NEAR(*std::max_element(quiet.begin(), quiet.end()), heard(10000), 0.01 * heard(10000));
 }
 
 // 8- and 16-bit, mono and stereo: a mono file plays on both sides, a stereo
@@ -205,7 +263,7 @@ TEST_F(SoundTest, LoadsEightAndSixteenBitMonoAndStereo) {
     startSample(7, true);
     const std::vector<int16_t> out = pull(2);
     for (size_t i = 0; i < out.size(); ++i) {
-      EXPECT_NEAR(out[i], c.expected[i], 1) << i;  // 8-bit scaling may round either way
+      EXPECT_NEAR(out[i], heard(c.expected[i]), 1) << i;  // 8-bit scaling may round either way
     }
     EXPECT_EQ(soundingLength(pull(10)), 0);
   }
@@ -224,8 +282,10 @@ TEST_F(SoundTest, AFileCutShortPlaysWhatItHolds) {
   std::fclose(f);
   ASSERT_TRUE(loadSample(0, path.c_str()));
   startSample(0, true);
-  EXPECT_EQ(pull(6),
-            (std::vector<int16_t>{100, 100, 200, 200, 300, 300, 400, 400, 500, 500, 0, 0}));
+  std::vector<int16_t> expected;
+  for (int v : {100, 200, 300, 400, 500}) expected.insert(expected.end(), 2, heard(v));
+  expected.insert(expected.end(), 2, 0);
+  EXPECT_EQ(pull(6), expected);
 }
 
 TEST_F(SoundTest, BadNumbersMissingFilesAndFailedLoadsAreHarmless) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_device.h"
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
@@ -25,7 +27,8 @@ using fixture_files::ownName;
 
 // A 16-bit mono WAV at 48000 Hz holding `values`.
 std::string writeWav(const std::string& base, const std::vector<int16_t>& values) {
-  return fixture_files::writeWav(base, 1, 16, 48000, std::vector<int>(values.begin(), values.end()));
+  return fixture_files::writeWav(base, 1, 16, 48000,
+                                 std::vector<int>(values.begin(), values.end()));
 }
 
 std::vector<int16_t> ramp() {
@@ -84,12 +87,14 @@ TEST(SdlAudioDevice, TheMixedSoundReachesTheOutput) {
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fread(stream.data(), 2, stream.size(), f), stream.size());
   std::fclose(f);
-  // The ramp appears once, on both channels, frame for frame.
+  // The ramp appears once, on both channels, frame for frame, at the level of
+  // the effects in the mix.
   int found = 0;
   for (size_t start = 0; start + 2 * values.size() <= stream.size(); start += 2) {
     bool match = true;
     for (size_t i = 0; i < values.size() && match; ++i) {
-      match = stream[start + 2 * i] == values[i] && stream[start + 2 * i + 1] == values[i];
+      const long heard = std::lround(kMasterGain * (kEffectsGain * values[i]));
+      match = stream[start + 2 * i] == heard && stream[start + 2 * i + 1] == heard;
     }
     found += match;
   }

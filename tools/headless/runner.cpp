@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "pack/pack_reader.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tools/headless/wav_recorder.h"
 
 namespace {
 
@@ -158,10 +160,12 @@ void FinishTrace() {
   traceOut = nullptr;
 }
 
-// The frame in which EXIT is confirmed still gets its trace line.
+// The frame in which EXIT is confirmed still gets its trace line and its sound.
 void WriteLastLine() {
   WriteTraceLine();
   FinishTrace();
+  RecordFrameAudio();
+  if (!CloseWavRecorder()) std::fputs("zorvex-headless: cannot write the audio file\n", stderr);
 }
 
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
@@ -312,6 +316,14 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
       options.shots.push_back({static_cast<int32_t>(number), value.substr(colon + 1)});
     } else if (option == "--trace") {
       options.traceFile = value;
+    } else if (option == "--audio") {
+      std::error_code failure;
+      const std::filesystem::path path = std::filesystem::absolute(value, failure);
+      if (failure || value.empty()) {
+        error = "--audio takes a file name";
+        return false;
+      }
+      options.audioFile = path.string();
     } else {
       error = "unknown option " + option;
       return false;
@@ -328,6 +340,11 @@ int RunHeadless(const RunnerOptions& options) {
                    std::strerror(errno));
       return 2;
     }
+  }
+  if (!options.audioFile.empty() && !OpenWavRecorder(options.audioFile)) {
+    std::fprintf(stderr, "zorvex-headless: %s: %s\n", options.audioFile.c_str(),
+                 std::strerror(errno));
+    return 2;
   }
   if (options.seedGiven) headlessSetSeed(options.seed);
   setRandomHook(RecordRandom);
@@ -357,8 +374,13 @@ int RunHeadless(const RunnerOptions& options) {
     }
     RunFrame();
     WriteTraceLine();
+    RecordFrameAudio();
   }
   FinishTrace();
+  if (!CloseWavRecorder()) {
+    std::fprintf(stderr, "zorvex-headless: %s: cannot write\n", options.audioFile.c_str());
+    status = 2;
+  }
   shutDownPlatform(closePack);
   return status;
 }

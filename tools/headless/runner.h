@@ -25,6 +25,7 @@ struct RunnerOptions {
   std::vector<KeyEvent> keys;
   std::vector<Shot> shots;
   std::string traceFile;
+  std::string audioFile;  // absolute: the game changes directory before it is opened
   bool botGiven = false;
   uint32_t botSeed = 0;
 };

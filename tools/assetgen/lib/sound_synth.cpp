@@ -46,6 +46,9 @@ bool ParseSoundParams(const std::string& text, SoundParams& params, std::string&
       {"ring_period", &params.ringPeriod, 2, 10000},
       {"ring_level", &params.ringLevel, 0, 10},
       {"ring_decay", &params.ringDecay, 1, 1e6},
+      {"crack_period", &params.crackPeriod, 2, 10000},
+      {"crack_level", &params.crackLevel, 0, 10},
+      {"crack_decay", &params.crackDecay, 1, 1e6},
       {"noise_level", &params.noiseLevel, 0, 10},
       {"noise_smooth", &params.noiseSmooth, 0.001, 1},
       {"noise_decay", &params.noiseDecay, 1, 1e6},
@@ -114,11 +117,13 @@ std::vector<int16_t> SynthesiseSound(const SoundParams& p) {
     const double square = std::tanh(4.0 * sine);
     const double tone = (1.0 - p.toneSquare) * sine + p.toneSquare * square;
     const double ring = std::sin(kTwoPi * i / p.ringPeriod);
+    const double crack = std::sin(kTwoPi * i / p.crackPeriod);
     const double white = (NextRandom(random) >> 8) / 8388608.0 - 1.0;
     noise += p.noiseSmooth * (white - noise);
 
     double value = p.toneLevel * tone * std::exp(-i / p.toneDecay) +
                    p.ringLevel * ring * std::exp(-i / p.ringDecay) +
+                   p.crackLevel * crack * std::exp(-i / p.crackDecay) +
                    p.noiseLevel * noise * std::exp(-i / p.noiseDecay);
     low1 += p.smooth * (value - low1);
     low2 += p.smooth * (low1 - low2);

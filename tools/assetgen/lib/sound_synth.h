@@ -22,6 +22,9 @@ struct SoundParams {
   double ringPeriod = 20;  // a steady second partial, period in frames
   double ringLevel = 0.3;
   double ringDecay = 120;
+  double crackPeriod = 4;  // a short high partial, period in frames: the part
+  double crackLevel = 0;   // of a slow playback that small speakers still carry
+  double crackDecay = 100;
   double noiseLevel = 0.4;
   double noiseSmooth = 0.5;  // one-pole low-pass coefficient (1 = unfiltered)
   double noiseDecay = 500;
