@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -387,16 +388,14 @@ void devicePresent(const uint16_t* pixels) {
 }
 
 void deviceHoldFrameCap(int64_t minFrameNs) {
-  // The cap holds even where the retrace is faster than the cap or ignored:
-  // sleep most of the rest, then wait out the last part precisely.
+  // The cap holds even where the retrace is faster than the cap or ignored.
+  // One sleep to an absolute deadline on the monotonic clock: a signal that
+  // cuts it short only repeats the same call, and no time is spent spinning.
   if (minFrameNs > 0 && lastFrameEndNs != 0) {
     const int64_t due = lastFrameEndNs + minFrameNs;
-    for (int64_t now = nowNs(); now < due; now = nowNs()) {
-      const int64_t left = due - now;
-      if (left > 2000000) {
-        const timespec pause{0, static_cast<long>(left - 1500000)};
-        nanosleep(&pause, nullptr);
-      }
+    const timespec deadline{static_cast<time_t>(due / 1000000000),
+                            static_cast<long>(due % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
   }
   lastFrameEndNs = nowNs();
