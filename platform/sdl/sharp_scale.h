@@ -1,0 +1,47 @@
+// Sharp scaling of the 800x600 picture on the CPU, for screens where the
+// renderer draws in software and scaling through it would cost too much.
+//
+// The picture is fitted to an output of outWidth x outHeight pixels (at least
+// 800x600) as if it were first enlarged by nearest pixel to a whole multiple
+// and then reduced linearly: each output pixel takes the source pixels it
+// covers in proportion to the area it covers. Every source pixel so covers the
+// same area on screen, and only the output pixels on the edges between two
+// source pixels mix them: an edge is softened by at most one screen pixel. At
+// a whole scale every source pixel becomes an exact square block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// For each output column (or row): the first source pixel it covers and that
+// pixel's share of it in 1/256; the rest (if any) falls on the next source pixel.
+struct SharpScaleAxis {
+  std::vector<uint16_t> first;
+  std::vector<uint16_t> share;
+};
+
+// One pixel of 8 bits a channel in the memory order of 0x00RRGGBB on this
+// little-endian machine.
+struct Bgrx {
+  uint8_t b, g, r, x;
+};
+
+struct SharpScaler {
+  int outWidth = 0;
+  int outHeight = 0;
+  SharpScaleAxis columns;
+  SharpScaleAxis rows;
+  // Every source row scaled across: outWidth pixels each.
+  std::vector<Bgrx> wideRows;
+};
+
+// Fills the tables for sourceSize -> outSize (outSize >= sourceSize).
+SharpScaleAxis makeSharpScaleAxis(int sourceSize, int outSize);
+
+// Prepares a scaler from 800x600 to outWidth x outHeight (each at least the
+// source's).
+void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight);
+
+// Scales a 5-6-5 picture of 800x600 into Bgrx pixels, rows `outPitch` bytes
+// apart.
+void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint8_t* out, int outPitch);
