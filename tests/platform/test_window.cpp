@@ -296,6 +296,75 @@ TEST_F(WindowTest, AltEnterSwitchesToAnOrdinaryWindowAndBack) {
       << again;
 }
 
+// While another window has the focus presentFrame waits: no frame, the audio
+// device paused; a signal still reaches the quit handler; the game goes on
+// when the focus comes back.
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double quitSeconds = 0;
+bool audioPausedAtQuit = false;
+
+bool anyAudioDeviceIs(SDL_AudioStatus status) {
+  for (SDL_AudioDeviceID id = 1; id < 16; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == status) return true;
+  }
+  return false;
+}
+
+TEST_F(WindowTest, NothingAdvancesWhileAnotherWindowHasTheFocus) {
+  ASSERT_TRUE(anyAudioDeviceIs(SDL_AUDIO_PLAYING));
+  runFrames(300);
+  std::string game = xdotool("search --name '^Zorvex$'");
+  game = game.substr(0, game.find('\n'));
+  ASSERT_NE(game, "");
+  xdotool("windowfocus --sync " + game);
+  runFrames(200);
+  const pid_t other = fork();
+  if (other == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    execlp("xev", "xev", "-geometry", "100x100+0+0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(other, 0);
+  std::string otherWindow = xdotool("search --sync --name '^Event Tester$'");
+  otherWindow = otherWindow.substr(0, otherWindow.find('\n'));
+  ASSERT_NE(otherWindow, "");
+  quitSeconds = 0;
+  setQuitHandler([] {
+    quitSeconds = secondsNow();
+    audioPausedAtQuit = anyAudioDeviceIs(SDL_AUDIO_PAUSED);
+  });
+  // Away from 0.3 s to about 1.8 s, a SIGTERM at about 1 s.
+  const std::string script = "(sleep 0.3; xdotool windowfocus --sync " + otherWindow +
+                             "; sleep 0.7; kill -TERM " + std::to_string(getpid()) +
+                             "; sleep 0.8; xdotool windowfocus --sync " + game + ")";
+  std::system(("DISPLAY=" + display + " sh -c '" + script + "' >/dev/null 2>&1 &").c_str());
+  std::vector<double> frameEnds;
+  const double end = secondsNow() + 3.5;
+  while (secondsNow() < end) {
+    presentFrame();
+    frameEnds.push_back(secondsNow());
+  }
+  setQuitHandler(nullptr);
+  kill(other, SIGTERM);
+  waitpid(other, nullptr, 0);
+
+  // One long wait, the signal handled inside it, frames again afterwards.
+  size_t longest = 1;
+  for (size_t i = 1; i < frameEnds.size(); ++i) {
+    if (frameEnds[i] - frameEnds[i - 1] > frameEnds[longest] - frameEnds[longest - 1]) longest = i;
+  }
+  ASSERT_GT(frameEnds.size(), 2u);
+  EXPECT_GT(frameEnds[longest] - frameEnds[longest - 1], 1.0);
+  EXPECT_GT(quitSeconds, frameEnds[longest - 1]);
+  EXPECT_LT(quitSeconds, frameEnds[longest]);
+  EXPECT_TRUE(audioPausedAtQuit);
+  EXPECT_GT(frameEnds.size() - longest, 30u) << "the game did not go on";
+  EXPECT_TRUE(anyAudioDeviceIs(SDL_AUDIO_PLAYING));
+}
+
 // Fullscreen on other screens, each way of scaling: the way the game picks
 // (here, under a software OpenGL, the CPU's) and the renderer's own (the way a
 // GPU scales).
