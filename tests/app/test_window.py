@@ -116,6 +116,47 @@ class RealWindowTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.game)),
                          ["1", "2", "3", "4", "midas11.dll", "zorvex"])
 
+    def game_picture(self):
+        """The picture's pixels inside the borders, as bytes to compare."""
+        shot = self.screenshot()
+        return bytes(v for y in range(TOP, TOP + int(600 * SCALE), 3)
+                     for x in range(LEFT, LEFT + int(800 * SCALE), 3) for v in shot(x, y))
+
+    def test_game_waits_while_another_window_has_the_focus(self):
+        self.game_process = subprocess.Popen([os.path.join(self.game, "zorvex")], cwd=self.game,
+                                             env=self.env, stderr=subprocess.PIPE)
+        time.sleep(3)
+        game = subprocess.run(["xdotool", "search", "--name", "^Zorvex$"], env=self.env,
+                              capture_output=True, text=True, check=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", game], env=self.env, check=True)
+        time.sleep(0.3)
+        # The stars move on the title screen: two pictures apart differ.
+        self.assertNotEqual(self.game_picture(), (time.sleep(0.3), self.game_picture())[1])
+
+        other = subprocess.Popen(["xev", "-geometry", "100x100+0+0"], env=self.env,
+                                 stdout=subprocess.DEVNULL)
+        try:
+            window = subprocess.run(["xdotool", "search", "--sync", "--name", "^Event Tester$"],
+                                    env=self.env, capture_output=True, text=True,
+                                    check=True).stdout.split()[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
+            time.sleep(0.3)
+            away = self.game_picture()
+            time.sleep(0.8)
+            self.assertEqual(self.game_picture(), away, "the game went on while away")
+
+            subprocess.run(["xdotool", "windowfocus", "--sync", game], env=self.env, check=True)
+            time.sleep(0.3)
+            self.assertNotEqual(self.game_picture(), away, "the game did not go on")
+        finally:
+            other.terminate()
+            other.wait()
+        # The menu still answers: down to EXIT, and out.
+        for _ in range(4):
+            self.key("Down")
+        self.key("space")
+        self.assertEqual(self.game_process.wait(timeout=15), 0, self.game_process.stderr.read())
+
 
 if __name__ == "__main__":
     unittest.main()
