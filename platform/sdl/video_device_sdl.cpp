@@ -331,6 +331,12 @@ bool isSoftwareRenderer(SDL_Renderer* candidate) {
   return false;
 }
 
+void createRenderer() {
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 void destroyRenderer() {
   if (enlarged) SDL_DestroyTexture(enlarged);
   if (texture) SDL_DestroyTexture(texture);
@@ -521,9 +527,7 @@ bool deviceOpenDisplay(const char* title) {
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!window) return false;
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  createRenderer();
   scaling = forcedScaling;
   if (scaling == SdlScaling::kChosen) {
     scaling = !renderer || isSoftwareRenderer(renderer) ? SdlScaling::kCpu : SdlScaling::kRenderer;
@@ -534,10 +538,13 @@ bool deviceOpenDisplay(const char* title) {
     // otherwise show it through a texture of a (software) renderer again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(window)) {
-      deviceShutDown();
-      return false;
+      // No such surface on this display server (Wayland): the renderer
+      // scales after all.
+      scaling = SdlScaling::kRenderer;
+      createRenderer();
     }
-  } else {
+  }
+  if (scaling == SdlScaling::kRenderer) {
     if (renderer) {
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                   kScreenWidth, kScreenHeight);
