@@ -3,6 +3,7 @@
 #include "platform/sdl/sharp_scale.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -37,65 +38,86 @@ void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight) {
   scaler.outHeight = outHeight;
   scaler.columns = makeSharpScaleAxis(kScreenWidth, outWidth);
   scaler.rows = makeSharpScaleAxis(kScreenHeight, outHeight);
-  scaler.wideRows.assign(static_cast<size_t>(outWidth) * kScreenHeight, Bgrx{});
+  scaler.wideRows.assign(static_cast<size_t>(outWidth) * 2, 0);
 }
 
 namespace {
 
-// 5-6-5 to 8 bits a channel, the top bits repeated into the low ones so that
-// full intensity stays 255.
-Bgrx expand(uint16_t pixel) {
-  const int r = pixel >> 11, g = (pixel >> 5) & 63, b = pixel & 31;
-  return Bgrx{static_cast<uint8_t>(b << 3 | b >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
-              static_cast<uint8_t>(r << 3 | r >> 2), 0};
+// 5-6-5 to 0xFFRRGGBB, the top bits of each channel repeated into its low
+// ones so that full intensity stays 255. A table: one load a pixel.
+const uint32_t* expansionTable() {
+  static const std::vector<uint32_t> table = [] {
+    std::vector<uint32_t> t(65536);
+    for (uint32_t p = 0; p < 65536; ++p) {
+      const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+      t[p] = 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+    return t;
+  }();
+  return table.data();
 }
 
-// out = (a * share + b * (256 - share)) / 256 per byte; a plain loop over
-// bytes, which the compiler turns into 16-bit vector multiplies.
-void mixBytes(const uint8_t* a, const uint8_t* b, int share, uint8_t* out, int count) {
+// (a * share + b * (256 - share) + 128) / 256 in each byte of two pixels, two
+// bytes at a time in 16-bit lanes: 255 * 256 + 128 still fits a lane.
+uint32_t mixPixels(uint32_t a, uint32_t b, uint32_t share) {
+  const uint32_t rest = 256 - share;
+  const uint32_t blueRed =
+      ((a & 0x00FF00FFu) * share + (b & 0x00FF00FFu) * rest + 0x00800080u) >> 8 & 0x00FF00FFu;
+  const uint32_t greenAlpha =
+      ((a >> 8 & 0x00FF00FFu) * share + (b >> 8 & 0x00FF00FFu) * rest + 0x00800080u) & 0xFF00FF00u;
+  return blueRed | greenAlpha;
+}
+
+// The same for two whole rows, byte by byte: a plain loop that the compiler
+// turns into 16-bit vector multiplies.
+void mixRows(const uint32_t* a, const uint32_t* b, int share, uint32_t* out, int count) {
+  const uint8_t* a8 = reinterpret_cast<const uint8_t*>(a);
+  const uint8_t* b8 = reinterpret_cast<const uint8_t*>(b);
+  uint8_t* out8 = reinterpret_cast<uint8_t*>(out);
   const int rest = 256 - share;
-  for (int i = 0; i < count; ++i) {
-    out[i] = static_cast<uint8_t>((a[i] * share + b[i] * rest + 128) >> 8);
+  for (int i = 0; i < count * 4; ++i) {
+    out8[i] = static_cast<uint8_t>((a8[i] * share + b8[i] * rest + 128) >> 8);
   }
+}
+
+// Source row y scaled across, into whichever of the two slots holds the
+// lower row (the one no longer needed).
+const uint32_t* wideRow(SharpScaler& scaler, const uint16_t* pixels, int y) {
+  const int width = scaler.outWidth;
+  for (int slot = 0; slot < 2; ++slot) {
+    if (scaler.wideRowOf[slot] == y) return &scaler.wideRows[static_cast<size_t>(slot) * width];
+  }
+  const int slot = scaler.wideRowOf[0] < scaler.wideRowOf[1] ? 0 : 1;
+  scaler.wideRowOf[slot] = y;
+  uint32_t* wide = &scaler.wideRows[static_cast<size_t>(slot) * width];
+  const uint32_t* expand = expansionTable();
+  const uint16_t* row = pixels + static_cast<size_t>(y) * kScreenWidth;
+  uint32_t source[kScreenWidth];
+  for (int x = 0; x < kScreenWidth; ++x) source[x] = expand[row[x]];
+  const uint16_t* first = scaler.columns.first.data();
+  const uint16_t* share = scaler.columns.share.data();
+  for (int x = 0; x < width; ++x) {
+    const uint32_t left = source[first[x]];
+    wide[x] = share[x] == 256 ? left : mixPixels(left, source[first[x] + 1], share[x]);
+  }
+  return wide;
 }
 
 }  // namespace
 
-void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint8_t* out, int outPitch) {
+void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint32_t* out, int outPitch) {
   const int width = scaler.outWidth;
-  const size_t wideBytes = static_cast<size_t>(width) * sizeof(Bgrx);
-  const uint16_t* first = scaler.columns.first.data();
-  const uint16_t* share = scaler.columns.share.data();
-  Bgrx source[kScreenWidth + 1];
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint16_t* row = pixels + static_cast<size_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) source[x] = expand(row[x]);
-    source[kScreenWidth] = source[kScreenWidth - 1];  // read at share 256 only
-    Bgrx* wide = &scaler.wideRows[static_cast<size_t>(y) * width];
-    for (int x = 0; x < width; ++x) {
-      const Bgrx a = source[first[x]];
-      const int s = share[x];
-      if (s == 256) {
-        wide[x] = a;
-        continue;
-      }
-      const Bgrx b = source[first[x] + 1];
-      const int r = 256 - s;
-      wide[x] = Bgrx{static_cast<uint8_t>((a.b * s + b.b * r + 128) >> 8),
-                     static_cast<uint8_t>((a.g * s + b.g * r + 128) >> 8),
-                     static_cast<uint8_t>((a.r * s + b.r * r + 128) >> 8), 0};
-    }
-  }
+  scaler.wideRowOf[0] = scaler.wideRowOf[1] = -1;  // a new picture
   for (int y = 0; y < scaler.outHeight; ++y) {
     const int top = scaler.rows.first[y];
-    const int s = scaler.rows.share[y];
-    const uint8_t* a =
-        reinterpret_cast<const uint8_t*>(&scaler.wideRows[static_cast<size_t>(top) * width]);
-    uint8_t* line = out + static_cast<size_t>(y) * outPitch;
-    if (s == 256) {
-      std::memcpy(line, a, wideBytes);
+    const int share = scaler.rows.share[y];
+    uint32_t* line = out + static_cast<size_t>(y) * outPitch;
+    if (share == 256) {
+      std::memcpy(line, wideRow(scaler, pixels, top),
+                  static_cast<size_t>(width) * sizeof(uint32_t));
     } else {
-      mixBytes(a, a + wideBytes, s, line, static_cast<int>(wideBytes));
+      const uint32_t* upper = wideRow(scaler, pixels, top);
+      mixRows(upper, wideRow(scaler, pixels, top + 1), share, line, width);
     }
   }
 }

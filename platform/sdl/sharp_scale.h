@@ -20,19 +20,16 @@ struct SharpScaleAxis {
   std::vector<uint16_t> share;
 };
 
-// One pixel of 8 bits a channel in the memory order of 0x00RRGGBB on this
-// little-endian machine.
-struct Bgrx {
-  uint8_t b, g, r, x;
-};
-
 struct SharpScaler {
   int outWidth = 0;
   int outHeight = 0;
   SharpScaleAxis columns;
   SharpScaleAxis rows;
-  // Every source row scaled across: outWidth pixels each.
-  std::vector<Bgrx> wideRows;
+  // Two source rows scaled across (outWidth pixels each, 0xAARRGGBB), and
+  // which rows they are (-1: none): small enough to stay in the cache, and
+  // output rows ask for source rows in order, so each is made once a frame.
+  std::vector<uint32_t> wideRows;
+  int wideRowOf[2] = {-1, -1};
 };
 
 // Fills the tables for sourceSize -> outSize (outSize >= sourceSize).
@@ -42,6 +39,6 @@ SharpScaleAxis makeSharpScaleAxis(int sourceSize, int outSize);
 // source's).
 void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight);
 
-// Scales a 5-6-5 picture of 800x600 into Bgrx pixels, rows `outPitch` bytes
-// apart.
-void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint8_t* out, int outPitch);
+// Scales a 5-6-5 picture of 800x600 into pixels 0xFFRRGGBB (alpha opaque),
+// rows `outPitch` pixels apart.
+void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint32_t* out, int outPitch);

@@ -389,10 +389,10 @@ void scaleIntoSurface(const uint16_t* pixels) {
   if ((format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
       rect.w >= kScreenWidth && rect.h >= kScreenHeight) {
     setUpSharpScaler(cpuScaler, rect.w, rect.h);
-    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) +
-                      static_cast<size_t>(rect.y) * surface->pitch +
-                      static_cast<size_t>(rect.x) * 4;
-    sharpScale(cpuScaler, pixels, origin, surface->pitch);
+    uint32_t* origin = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                   static_cast<size_t>(rect.y) * surface->pitch) +
+                       rect.x;
+    sharpScale(cpuScaler, pixels, origin, surface->pitch / 4);
   } else if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
                  const_cast<uint16_t*>(pixels), kScreenWidth, kScreenHeight, 16, kScreenWidth * 2,
                  SDL_PIXELFORMAT_RGB565)) {

@@ -75,8 +75,8 @@ TEST(SharpScaleTest, MatchesAnAreaWeightedReference) {
     setUpSharpScaler(scaler, width, height);
     // Sentinel bytes after each row's picture check that nothing is written
     // past the width the caller gave.
-    const int pitch = width * 4 + 16;
-    std::vector<uint8_t> out(static_cast<size_t>(pitch) * height, 0xA5);
+    const int pitch = width + 4;
+    std::vector<uint32_t> out(static_cast<size_t>(pitch) * height, 0xA5A5A5A5u);
     sharpScale(scaler, picture.data(), out.data(), pitch);
     int worst = 0, sentinelsHit = 0;
     for (int y = 0; y < height; y += 7) {
@@ -91,13 +91,14 @@ TEST(SharpScaleTest, MatchesAnAreaWeightedReference) {
                        channel(j, i, c);
             }
           }
-          const int got = out[static_cast<size_t>(y) * pitch + x * 4 + c];
+          const int got = out[static_cast<size_t>(y) * pitch + x] >> (8 * c) & 255;
           worst = std::max(worst, static_cast<int>(std::lround(std::abs(got - light))));
         }
       }
-      for (int k = width * 4; k < pitch; ++k) sentinelsHit += out[size_t(y) * pitch + k] != 0xA5;
+      for (int k = width; k < pitch; ++k) sentinelsHit += out[size_t(y) * pitch + k] != 0xA5A5A5A5u;
     }
     EXPECT_LE(worst, 1);
+    EXPECT_EQ(out[0] >> 24, 255u);  // opaque
     EXPECT_EQ(sentinelsHit, 0);
   }
 }
