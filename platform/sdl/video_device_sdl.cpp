@@ -1,6 +1,7 @@
 // The SDL2 video and input device: a desktop-fullscreen window showing the
-// 800x600 picture letterboxed with every source pixel the same size, keyboard and game-controller
-// input as key codes, frame pacing, and quit requests from the window or from signals.
+// 800x600 picture letterboxed with every source pixel the same size, keyboard
+// and game-controller input as key codes, frame pacing, the pause while the
+// window is away, and quit requests from the window or from signals.
 #include "platform/sdl/video_device_sdl.h"
 
 #include <SDL.h>
