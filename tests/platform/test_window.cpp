@@ -341,11 +341,14 @@ TEST_F(WindowTest, NothingAdvancesWhileAnotherWindowHasTheFocus) {
                              "; sleep 0.7; kill -TERM " + std::to_string(getpid()) +
                              "; sleep 0.8; xdotool windowfocus --sync " + game + ")";
   std::system(("DISPLAY=" + display + " sh -c '" + script + "' >/dev/null 2>&1 &").c_str());
+  // Until 40 frames after the signal's, however slowly the machine runs.
   std::vector<double> frameEnds;
-  const double end = secondsNow() + 3.5;
-  while (secondsNow() < end) {
+  const double end = secondsNow() + 15;
+  size_t framesAfterQuit = 0;
+  while (secondsNow() < end && framesAfterQuit < 40) {
     presentFrame();
     frameEnds.push_back(secondsNow());
+    if (quitSeconds != 0) ++framesAfterQuit;
   }
   setQuitHandler(nullptr);
   kill(other, SIGTERM);
@@ -361,7 +364,7 @@ TEST_F(WindowTest, NothingAdvancesWhileAnotherWindowHasTheFocus) {
   EXPECT_GT(quitSeconds, frameEnds[longest - 1]);
   EXPECT_LT(quitSeconds, frameEnds[longest]);
   EXPECT_TRUE(audioPausedAtQuit);
-  EXPECT_GT(frameEnds.size() - longest, 30u) << "the game did not go on";
+  EXPECT_GE(frameEnds.size() - longest, 39u) << "the game did not go on";
   EXPECT_TRUE(anyAudioDeviceIs(SDL_AUDIO_PLAYING));
 }
 
