@@ -1,5 +1,5 @@
-// Sharp scaling on the CPU: one pass across each source row, then one pass
-// down that copies or mixes two of those wide rows.
+// Sharp scaling on the CPU: each output row copies one source row scaled
+// across, or mixes two; each source row is scaled across once a frame.
 #include "platform/sdl/sharp_scale.h"
 
 #include <cstring>
