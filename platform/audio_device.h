@@ -25,6 +25,10 @@ bool openAudioDevice();
 // Stops pulling (no mixAudio call is running or will run once this returns) and
 // closes the output. Safe when nothing is open.
 void closeAudioDevice();
+// Stops pulling (the music and the effects hold where they are) or goes on.
+// Safe when nothing is open. Only the SDL device has it: it pauses while the
+// player looks away; the headless device never pauses.
+void pauseAudioDevice(bool paused);
 
 // ---------------------------------------------------------------- core side
 

@@ -27,6 +27,15 @@ void deviceHoldFrameCap(int64_t minFrameNs);
 // Handles pending window, keyboard and controller events.
 void devicePumpEvents();
 
+// The pause while the player looks away. True while the window is minimised
+// or has lost the keyboard focus: the device has then stopped the sound and
+// first waited, without spinning, up to a tenth of a second for events and
+// handled them. False (at once) while the window is in front, after the sound
+// has been started again. presentFrame repeats the call, and runs the exit
+// path on a quit request, until it returns false. The headless device is never
+// away.
+bool deviceWaitWhileAway();
+
 // Copies the current state of every key code (0..255) into down.
 void deviceKeyStates(bool* down);
 

@@ -96,6 +96,9 @@ void presentFrame() {
   devicePumpEvents();
   handleQuitRequest();
   deviceHoldFrameCap(minFrameNs);
+  // While the player looks away no frame advances; a close or a signal still
+  // takes the exit path from here.
+  while (deviceWaitWhileAway()) handleQuitRequest();
 }
 
 void setPresentHook(void (*hook)(int)) {

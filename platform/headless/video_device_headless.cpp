@@ -24,6 +24,9 @@ bool deviceOpenDisplay(const char* /*title*/) {
 void devicePresent(const uint16_t* /*pixels*/) {}
 void deviceHoldFrameCap(int64_t /*minFrameNs*/) {}
 void devicePumpEvents() {}
+bool deviceWaitWhileAway() {
+  return false;
+}
 void deviceKeyStates(bool* down) {
   std::copy(std::begin(keys), std::end(keys), down);
 }

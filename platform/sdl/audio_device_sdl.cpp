@@ -40,3 +40,7 @@ void closeAudioDevice() {
   device = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+void pauseAudioDevice(bool paused) {
+  if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+}

@@ -1,30 +1,50 @@
 // The SDL2 video and input device: a desktop-fullscreen window showing the
-// 800x600 picture letterboxed, keyboard and game-controller input as key
-// codes, frame pacing, and quit requests from the window or from signals.
+// 800x600 picture letterboxed with every source pixel the same size, keyboard
+// and game-controller input as key codes, frame pacing, the pause while the
+// window is away, and quit requests from the window or from signals.
+#include "platform/sdl/video_device_sdl.h"
+
 #include <SDL.h>
 #include <signal.h>
 #include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "platform/audio_device.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "platform/sdl/sharp_scale.h"
 
 namespace {
 
 SDL_Window* window = nullptr;
+// kRenderer: the renderer shows `texture` (800x600), through `enlarged` (a
+// whole multiple of it) when the fitted scale is not whole. kCpu: no
+// renderer; the CPU scales into the window's surface.
+SdlScaling scaling = SdlScaling::kChosen;
+SdlScaling forcedScaling = SdlScaling::kChosen;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+SDL_Texture* enlarged = nullptr;
+int enlargedScale = 0;
+SharpScaler cpuScaler;
 bool videoStarted = false;
 bool quitRequested = false;
 volatile sig_atomic_t signalArrived = 0;
 int64_t lastFrameEndNs = 0;
+// Why the player may not see the game: told by window events only, so that a
+// window that never had the focus at all (an X server without a window
+// manager gives none) still runs.
+bool minimised = false;
+bool unfocused = false;
+bool soundPaused = false;
 
 bool keyboardKeys[kKeyCount];
 // Controller-driven codes, one source per cause so that releasing the d-pad
@@ -273,6 +293,155 @@ void releaseAllKeys() {
   for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
 }
 
+// The picture's place on an output of width x height: the largest 4:3
+// rectangle, centred.
+SDL_Rect fittedRect(int width, int height) {
+  SDL_Rect rect{0, 0, width, height};
+  if (int64_t{width} * kScreenHeight > int64_t{height} * kScreenWidth) {
+    rect.w = static_cast<int>(int64_t{height} * kScreenWidth / kScreenHeight);
+  } else {
+    rect.h = static_cast<int>(int64_t{width} * kScreenHeight / kScreenWidth);
+  }
+  rect.x = (width - rect.w) / 2;
+  rect.y = (height - rect.h) / 2;
+  return rect;
+}
+
+// The whole multiple to enlarge to before the linear reduction; 0 where the
+// plain copy is exact (a whole scale) or the screen is smaller than the picture.
+int enlargementFor(const SDL_Rect& rect) {
+  if (rect.w <= kScreenWidth || rect.h <= kScreenHeight) return 0;
+  if (rect.w % kScreenWidth == 0 && rect.h == rect.w / kScreenWidth * kScreenHeight) return 0;
+  return (rect.w + kScreenWidth - 1) / kScreenWidth;
+}
+
+bool isSoftwareRenderer(SDL_Renderer* candidate) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(candidate, &info) != 0) return true;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The OpenGL renderers leave their context current: ask it who draws.
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (std::strstr(name, software)) return true;
+  }
+  return false;
+}
+
+void createRenderer() {
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+void destroyRenderer() {
+  if (enlarged) SDL_DestroyTexture(enlarged);
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  enlarged = nullptr;
+  enlargedScale = 0;
+  texture = nullptr;
+  renderer = nullptr;
+}
+
+// Draws `texture` onto the screen, evenly, and shows it.
+void renderPicture() {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  const SDL_Rect rect = fittedRect(width, height);
+  const int scale = enlargementFor(rect);
+  if (scale != 0 && scale != enlargedScale) {
+    if (enlarged) SDL_DestroyTexture(enlarged);
+    enlarged = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 kScreenWidth * scale, kScreenHeight * scale);
+    enlargedScale = enlarged ? scale : 0;
+    if (enlarged) SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+  }
+  SDL_Texture* shown = texture;
+  if (scale != 0 && enlarged && SDL_SetRenderTarget(renderer, enlarged) == 0) {
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    shown = enlarged;
+  }
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, shown, nullptr, &rect);
+  SDL_RenderPresent(renderer);
+}
+
+// Scales into the window's surface and shows it. Where the surface is not of
+// 32-bit pixels (or smaller than the picture) SDL converts and scales instead.
+void scaleIntoSurface(const uint16_t* pixels) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return;
+  const SDL_Rect rect = fittedRect(surface->w, surface->h);
+  const SDL_Rect borders[] = {
+      {0, 0, surface->w, rect.y},
+      {0, rect.y + rect.h, surface->w, surface->h - rect.y - rect.h},
+      {0, rect.y, rect.x, rect.h},
+      {rect.x + rect.w, rect.y, surface->w - rect.x - rect.w, rect.h},
+  };
+  SDL_FillRects(surface, borders, 4, 0);
+  const uint32_t format = surface->format->format;
+  if ((format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+      rect.w >= kScreenWidth && rect.h >= kScreenHeight) {
+    setUpSharpScaler(cpuScaler, rect.w, rect.h);
+    uint32_t* origin = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                   static_cast<size_t>(rect.y) * surface->pitch) +
+                       rect.x;
+    sharpScale(cpuScaler, pixels, origin, surface->pitch / 4);
+  } else if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+                 const_cast<uint16_t*>(pixels), kScreenWidth, kScreenHeight, 16, kScreenWidth * 2,
+                 SDL_PIXELFORMAT_RGB565)) {
+    SDL_Rect target = rect;
+    SDL_BlitScaled(picture, nullptr, surface, &target);
+    SDL_FreeSurface(picture);
+  }
+  SDL_UpdateWindowSurface(window);
+}
+
+// The last picture again, for a window uncovered while the game waits.
+void presentLastPicture() {
+  if (scaling == SdlScaling::kCpu) {
+    if (SDL_GetWindowSurface(window)) SDL_UpdateWindowSurface(window);
+  } else if (texture) {
+    renderPicture();
+  }
+}
+
+void handleWindowEvent(uint8_t what) {
+  switch (what) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys let go while another window had the focus send no release.
+      releaseAllKeys();
+      unfocused = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      unfocused = false;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      releaseAllKeys();
+      minimised = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      minimised = false;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // Shown again while away: the last picture, not a new one.
+      if (minimised || unfocused) presentLastPicture();
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void deviceSetUp() {
@@ -326,15 +495,16 @@ void deviceSetUp() {
   quitRequested = false;
   releaseAllKeys();
   lastFrameEndNs = 0;
+  minimised = false;
+  unfocused = false;
+  soundPaused = false;
 }
 
 void deviceShutDown() {
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
+  destroyRenderer();
   if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
+  scaling = SdlScaling::kChosen;
   if (videoStarted) {
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -358,19 +528,33 @@ bool deviceOpenDisplay(const char* title) {
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!window) return false;
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer) {
-    // The logical size keeps the aspect with black borders.
-    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
+  createRenderer();
+  scaling = forcedScaling;
+  if (scaling == SdlScaling::kChosen) {
+    scaling = !renderer || isSoftwareRenderer(renderer) ? SdlScaling::kCpu : SdlScaling::kRenderer;
   }
-  if (!renderer || !texture) {
-    deviceShutDown();
-    return false;
+  if (scaling == SdlScaling::kCpu) {
+    destroyRenderer();
+    // The window's own surface, shown by the display server: SDL would
+    // otherwise show it through a texture of a (software) renderer again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window)) {
+      // No such surface on this display server (Wayland): the renderer
+      // scales after all.
+      scaling = SdlScaling::kRenderer;
+      createRenderer();
+    }
+  }
+  if (scaling == SdlScaling::kRenderer) {
+    if (renderer) {
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                  kScreenWidth, kScreenHeight);
+    }
+    if (!texture) {
+      deviceShutDown();
+      return false;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_RaiseWindow(window);
@@ -378,25 +562,32 @@ bool deviceOpenDisplay(const char* title) {
 }
 
 void devicePresent(const uint16_t* pixels) {
-  if (!texture) return;
-  SDL_UpdateTexture(texture, nullptr, pixels, kScreenWidth * 2);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  if (!window) return;
+  if (scaling == SdlScaling::kCpu) {
+    scaleIntoSurface(pixels);
+  } else if (texture) {
+    SDL_UpdateTexture(texture, nullptr, pixels, kScreenWidth * 2);
+    renderPicture();
+  }
+}
+
+void sdlForceScaling(SdlScaling wanted) {
+  forcedScaling = wanted;
+}
+
+SdlScaling sdlScalingInUse() {
+  return scaling;
 }
 
 void deviceHoldFrameCap(int64_t minFrameNs) {
-  // The cap holds even where the retrace is faster than the cap or ignored:
-  // sleep most of the rest, then wait out the last part precisely.
+  // The cap holds even where the retrace is faster than the cap or ignored.
+  // One sleep to an absolute deadline on the monotonic clock: a signal that
+  // cuts it short only repeats the same call, and no time is spent spinning.
   if (minFrameNs > 0 && lastFrameEndNs != 0) {
     const int64_t due = lastFrameEndNs + minFrameNs;
-    for (int64_t now = nowNs(); now < due; now = nowNs()) {
-      const int64_t left = due - now;
-      if (left > 2000000) {
-        const timespec pause{0, static_cast<long>(left - 1500000)};
-        nanosleep(&pause, nullptr);
-      }
+    const timespec deadline{static_cast<time_t>(due / 1000000000),
+                            static_cast<long>(due % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
   }
   lastFrameEndNs = nowNs();
@@ -430,8 +621,7 @@ void devicePumpEvents() {
         break;
       }
       case SDL_WINDOWEVENT:
-        // Keys let go while another window had the focus send no release.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
+        handleWindowEvent(event.window.event);
         break;
       case SDL_CONTROLLERDEVICEADDED:
         SDL_GameControllerOpen(event.cdevice.which);
@@ -453,6 +643,26 @@ void devicePumpEvents() {
         break;
     }
   }
+}
+
+bool deviceWaitWhileAway() {
+  if (!window || !(minimised || unfocused)) {
+    if (soundPaused) pauseAudioDevice(false);
+    soundPaused = false;
+    return false;
+  }
+  if (!soundPaused) pauseAudioDevice(true);
+  soundPaused = true;
+  // Wakes for the next event, or for a signal's flag within the timeout.
+  SDL_WaitEventTimeout(nullptr, 100);
+  devicePumpEvents();
+  if (!(minimised || unfocused)) {
+    pauseAudioDevice(false);
+    soundPaused = false;
+    // The cap counts from the return, not from the frame before the pause.
+    lastFrameEndNs = nowNs();
+  }
+  return minimised || unfocused;
 }
 
 void deviceKeyStates(bool* down) {

@@ -1,6 +1,7 @@
 """The real game in a real window: zorvex under Xvfb, driven with xdotool."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -113,6 +114,62 @@ class RealWindowTest(unittest.TestCase):
         self.key("space")
         status = self.game_process.wait(timeout=15)
         self.assertEqual(status, 0, self.game_process.stderr.read())
+        self.assertEqual(sorted(os.listdir(self.game)),
+                         ["1", "2", "3", "4", "midas11.dll", "zorvex"])
+
+    def game_picture(self):
+        """The picture's pixels inside the borders, as bytes to compare."""
+        shot = self.screenshot()
+        return bytes(v for y in range(TOP, TOP + int(600 * SCALE), 3)
+                     for x in range(LEFT, LEFT + int(800 * SCALE), 3) for v in shot(x, y))
+
+    def window_named(self, pattern):
+        return subprocess.run(["xdotool", "search", "--sync", "--name", pattern], env=self.env,
+                              capture_output=True, text=True, check=True).stdout.split()[0]
+
+    def focus(self, window):
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
+
+    def start_game_and_another_window(self):
+        """The game on its title screen with the focus, and xev's window beside it."""
+        self.game_process = subprocess.Popen([os.path.join(self.game, "zorvex")], cwd=self.game,
+                                             env=self.env, stderr=subprocess.PIPE)
+        time.sleep(3)
+        game = self.window_named("^Zorvex$")
+        self.focus(game)
+        other = subprocess.Popen(["xev", "-geometry", "100x100+0+0"], env=self.env,
+                                 stdout=subprocess.DEVNULL)
+        self.addCleanup(other.wait)
+        self.addCleanup(other.terminate)
+        return game, self.window_named("^Event Tester$")
+
+    def test_game_waits_while_another_window_has_the_focus(self):
+        game, other = self.start_game_and_another_window()
+        time.sleep(0.3)
+        # The stars move on the title screen: two pictures apart differ.
+        self.assertNotEqual(self.game_picture(), (time.sleep(0.3), self.game_picture())[1])
+
+        self.focus(other)
+        time.sleep(0.3)
+        away = self.game_picture()
+        time.sleep(0.8)
+        self.assertEqual(self.game_picture(), away, "the game went on while away")
+
+        self.focus(game)
+        time.sleep(0.3)
+        self.assertNotEqual(self.game_picture(), away, "the game did not go on")
+        # The menu still answers: down to EXIT, and out.
+        for _ in range(4):
+            self.key("Down")
+        self.key("space")
+        self.assertEqual(self.game_process.wait(timeout=15), 0, self.game_process.stderr.read())
+
+    def test_a_signal_ends_the_waiting_game_through_its_exit_path(self):
+        _, other = self.start_game_and_another_window()
+        self.focus(other)
+        time.sleep(0.5)
+        self.game_process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.game_process.wait(timeout=10), 0, self.game_process.stderr.read())
         self.assertEqual(sorted(os.listdir(self.game)),
                          ["1", "2", "3", "4", "midas11.dll", "zorvex"])
 

@@ -1,6 +1,7 @@
 // The SDL2 device without a real display: what happens when there is none,
 // the driver named in SDL_VIDEODRIVER, key and controller events as key
-// codes, quit requests from the window and from signals, and the frame cap.
+// codes, quit requests from the window and from signals, the frame cap, and
+// the pause while the window is away.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -187,6 +189,74 @@ TEST_F(SdlDeviceTest, FramesAreNeverCloserThanTheCap) {
   for (int frame = 0; frame < kFrames; ++frame) presentFrame();
   EXPECT_GE(std::chrono::steady_clock::now() - fastStart,
             (kFrames - 1) * std::chrono::nanoseconds(1000000000 / 200));
+}
+
+void pushWindowEvent(SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  SDL_PushEvent(&event);
+}
+
+// How long presentFrame takes when the window goes away before it and comes
+// back from another thread `awayMs` later.
+double secondsAwayIn(SDL_WindowEventID away, SDL_WindowEventID back, int awayMs) {
+  pushWindowEvent(away);
+  std::thread comeBack([=] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(awayMs));
+    pushWindowEvent(back);  // SDL's event queue takes events from any thread
+  });
+  const auto start = std::chrono::steady_clock::now();
+  presentFrame();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  comeBack.join();
+  return seconds;
+}
+
+TEST_F(SdlDeviceTest, PresentFrameWaitsWhileTheWindowIsAway) {
+  struct Case {
+    SDL_WindowEventID away, back;
+  };
+  const Case cases[] = {
+      {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+      {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+      {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.away);
+    // A key held when the window goes away counts as let go.
+    pushKey(SDL_SCANCODE_SPACE, true);
+    pollKeyboard();
+    ASSERT_TRUE(keyDown(kKeySpace));
+    EXPECT_FALSE(keyReleased(kKeySpace));  // seen down, as the game does
+    EXPECT_GE(secondsAwayIn(c.away, c.back, 300), 0.25);
+    pollKeyboard();
+    EXPECT_FALSE(keyDown(kKeySpace));
+    EXPECT_TRUE(keyReleased(kKeySpace));
+    // In front again: frames run at the cap.
+    const auto start = std::chrono::steady_clock::now();
+    presentFrame();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  }
+}
+
+TEST_F(SdlDeviceTest, QuitRequestsReachTheHandlerWhileTheWindowIsAway) {
+  // Both arrive while presentFrame waits; each reaches the handler there.
+  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  std::thread requests([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::raise(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  });
+  presentFrame();
+  requests.join();
+  EXPECT_EQ(quitCalls, 2);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// Sharp scaling of the 800x600 picture on the CPU, for screens where the
+// renderer draws in software and scaling through it would cost too much.
+//
+// The picture is fitted to an output of outWidth x outHeight pixels (at least
+// 800x600) as if it were first enlarged by nearest pixel to a whole multiple
+// and then reduced linearly: each output pixel takes the source pixels it
+// covers in proportion to the area it covers. Every source pixel so covers the
+// same area on screen, and only the output pixels on the edges between two
+// source pixels mix them: an edge is softened by at most one screen pixel. At
+// a whole scale every source pixel becomes an exact square block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// For each output column (or row): the first source pixel it covers and that
+// pixel's share of it in 1/256; the rest (if any) falls on the next source pixel.
+struct SharpScaleAxis {
+  std::vector<uint16_t> first;
+  std::vector<uint16_t> share;
+};
+
+struct SharpScaler {
+  int outWidth = 0;
+  int outHeight = 0;
+  SharpScaleAxis columns;
+  SharpScaleAxis rows;
+  // Two source rows scaled across (outWidth pixels each, 0xAARRGGBB), and
+  // which rows they are (-1: none): small enough to stay in the cache, and
+  // output rows ask for source rows in order, so each is made once a frame.
+  std::vector<uint32_t> wideRows;
+  int wideRowOf[2] = {-1, -1};
+};
+
+// Fills the tables for sourceSize -> outSize (outSize >= sourceSize).
+SharpScaleAxis makeSharpScaleAxis(int sourceSize, int outSize);
+
+// Prepares a scaler from 800x600 to outWidth x outHeight (each at least the
+// source's).
+void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight);
+
+// Scales a 5-6-5 picture of 800x600 into pixels 0xFFRRGGBB (alpha opaque),
+// rows `outPitch` pixels apart.
+void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint32_t* out, int outPitch);
