@@ -67,7 +67,10 @@ target_link_options(zorvex PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[webWaitForAnimationFrame] -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=[callMain,FS]
-  -sENVIRONMENT=web -sFILESYSTEM=1
+  -sENVIRONMENT=web
+  # SDL2's Web Audio code calls helpers of Emscripten's library that are
+  # named in a file: their names begin with a dollar sign.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${root}/platform/web/sdl_library_functions.txt
   ${data_args})
 set_property(TARGET zorvex APPEND PROPERTY LINK_DEPENDS ${data_files})
 
