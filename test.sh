@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zorvex twice and runs every test:
 #   build/ci   g++, warnings as errors: unit, scenario, real-window tests
+#   build/web  the WebAssembly build, tested in headless Chromium
 #   build/san  clang with AddressSanitizer and UndefinedBehaviorSanitizer: the
 #              same tests again, plus the fuzzers and the soak run
 set -euo pipefail
@@ -10,6 +11,9 @@ tools/install-deps.sh test
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEX_WERROR=ON >/dev/null
 cmake --build build/ci
 (cd build/ci && ctest --output-on-failure -j2 --timeout 900)
+
+# The web build in headless Chromium (builds build/web, writes docs/web.png).
+tests/web/run.sh
 
 CC=clang CXX=clang++ cmake -S . -B build/san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZORVEX_WERROR=ON -DZORVEX_SANITIZE=ON -DZORVEX_FUZZ=ON -DZORVEX_BENCH=OFF >/dev/null

@@ -129,6 +129,18 @@ try {
   assert.ok(litIn(at, 360, 320, 80, 20) > 100, 'START in the menu');
   assert.ok(litIn(at, 370, 440, 80, 20) > 100, 'EXIT in the menu');
 
+  // The working files were written beside the packs and removed again.
+  const folder = await page.evaluate(() => ({
+    files: window.Module.FS.readdir('/zorvex').filter((name) => !name.startsWith('.')).sort(),
+    cwd: window.Module.FS.cwd(),
+    link: window.Module.FS.readlink('/proc/self/exe'),
+  }));
+  assert.deepEqual(folder, {
+    files: ['1', '2', '3', '4', 'midas11.dll'],
+    cwd: '/zorvex',
+    link: '/zorvex/zorvex',
+  });
+
   // The page around it: the picture at a whole-number scale, centred on black,
   // and every game pixel shown as it is (no blur).
   const shot = await page.screenshot({ type: 'png', encoding: 'binary' });
