@@ -17,8 +17,7 @@ namespace {
 // The page's script shows the picture: Module.zorvexShowFrame draws the RGBA
 // pixels into the canvas and records the frame count on the page.
 EM_JS(void, webShowPicture, (const uint8_t* rgba, int width, int height, int frames), {
-  Module.zorvexShowFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
-                         frames);
+  Module.zorvexShowFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frames);
 });
 
 // Returns the time stamp of the next animation frame in milliseconds. The
