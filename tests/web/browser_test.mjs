@@ -2,7 +2,7 @@
 // puppeteer-core, against the page served by `./web.sh --serve`.
 //
 // It loads the page, clicks, checks the title screen in the canvas's pixels,
-// walks START, the press-fire screen, ten seconds of play with Space held,
+// walks START (with a gamepad), the press-fire screen, ten seconds of play with Space held,
 // Escape, the game-over screen and back to the title, then takes EXIT and
 // expects the page to say that the game has ended. On the way it measures the
 // time from the click to the first title frame and the frame rate in play,
@@ -86,6 +86,33 @@ try {
     await page.keyboard.down(key);
     await sleep(120);
     await page.keyboard.up(key);
+    await sleep(120);
+  };
+
+  // A gamepad with the standard layout, as the browser's Gamepad API shows
+  // one; its buttons are set by the test (0 is A, 13 is the d-pad's down).
+  await page.evaluateOnNewDocument(() => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    const pad = {
+      id: 'Test pad (STANDARD GAMEPAD)',
+      index: 0,
+      connected: true,
+      mapping: 'standard',
+      axes: [0, 0, 0, 0],
+      buttons,
+      timestamp: 1,
+    };
+    Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null] });
+    window.testPadButton = (button, down) => {
+      buttons[button].pressed = down;
+      buttons[button].value = down ? 1 : 0;
+      pad.timestamp += 1;
+    };
+  });
+  const padPress = async (button) => {
+    await page.evaluate((b) => window.testPadButton(b, true), button);
+    await sleep(120);
+    await page.evaluate((b) => window.testPadButton(b, false), button);
     await sleep(120);
   };
 
@@ -183,7 +210,8 @@ try {
   assert.ok(audio.loudest > 0.01, `sound comes out (loudest sample ${audio.loudest})`);
 
   step = 'START';
-  await press('Space');
+  // Taken with the gamepad's A button, which stands for Space.
+  await padPress(0);
   await sleep(300);
   at = await picture();
   const pressFireText = litIn(at, 110, 220, 500, 50);
