@@ -209,6 +209,17 @@ try {
   assert.equal(audio.state, 'running', 'the audio context');
   assert.ok(audio.loudest > 0.01, `sound comes out (loudest sample ${audio.loudest})`);
 
+  // From here on, the game's keys must not reach the page (no scrolling, no
+  // button pressed by Space).
+  await page.evaluate(() => {
+    window.zorvexKeysLetThrough = [];
+    window.addEventListener('keydown', (event) => {
+      if (!event.defaultPrevented && event.code !== 'Escape') {
+        window.zorvexKeysLetThrough.push(event.code);
+      }
+    });
+  });
+
   step = 'START';
   // Taken with the gamepad's A button, which stands for Space.
   await padPress(0);
@@ -265,6 +276,11 @@ try {
   const finalFrames = await frames();
   await sleep(300);
   assert.equal(await frames(), finalFrames, 'no frame after the end');
+  assert.deepEqual(await page.evaluate(() => window.zorvexKeysLetThrough), [], 'keys let through');
+
+  step = 'Play again';
+  await page.click('#again');
+  await waitForState('ready', 30000);
 
   step = 'console';
   assert.deepEqual(problems, [], 'console errors');
