@@ -72,7 +72,8 @@ target_link_options(zorvex PRIVATE
   # named in a file: their names begin with a dollar sign.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${root}/platform/web/sdl_library_functions.txt
   ${data_args})
-set_property(TARGET zorvex APPEND PROPERTY LINK_DEPENDS ${data_files})
+set_property(TARGET zorvex APPEND PROPERTY LINK_DEPENDS ${data_files}
+                                             ${root}/platform/web/sdl_library_functions.txt)
 
 file(GLOB page_files CONFIGURE_DEPENDS ${page_dir}/*)
 add_custom_target(web_page ALL

@@ -39,6 +39,8 @@ const browser = await puppeteer.launch({
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
+    // As in a desktop browser: sound only after a user gesture, so that the
+    // test shows that the click is what starts it.
     '--autoplay-policy=user-gesture-required',
   ],
 });
