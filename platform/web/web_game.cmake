@@ -62,9 +62,13 @@ endforeach()
 
 # presentFrame waits for the browser's next animation frame (Asyncify); the
 # page starts main itself on the player's click; the exit path ends the
-# runtime so that the page hears of it.
+# runtime so that the page hears of it. The game's loops reach presentFrame
+# through direct calls only, so Asyncify may leave calls through pointers as
+# they are (a third smaller and faster; the browser test would catch a wait
+# reached through a pointer).
 target_link_options(zorvex PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=[webWaitForAnimationFrame] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_IGNORE_INDIRECT
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=[callMain,FS]
   -sENVIRONMENT=web
