@@ -232,6 +232,13 @@ void devicePumpEvents() {
   pumpEvents();
 }
 
+// Never away: a hidden page gets no animation frames, so the game already
+// waits in deviceHoldFrameCap, and the page's script holds the sound. A page
+// that is shown but has lost the focus plays on, with its keys let go.
+bool deviceWaitWhileAway() {
+  return false;
+}
+
 void deviceKeyStates(bool* down) {
   for (int code = 0; code < kKeyCount; ++code) {
     down[code] =

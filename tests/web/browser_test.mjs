@@ -211,6 +211,23 @@ try {
   assert.equal(audio.state, 'running', 'the audio context');
   assert.ok(audio.loudest > 0.01, `sound comes out (loudest sample ${audio.loudest})`);
 
+  // A hidden page holds its sound, and plays on when shown again.
+  const setHidden = (hidden) =>
+    page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  const audioState = () => page.evaluate(() => window.Module.SDL2.audioContext.state);
+  await setHidden(true);
+  await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'suspended', {
+    timeout: 2000,
+  });
+  await setHidden(false);
+  await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'running', {
+    timeout: 2000,
+  });
+  assert.equal(await audioState(), 'running', 'the sound goes on when the page is shown');
+
   // From here on, the game's keys must not reach the page (no scrolling, no
   // button pressed by Space).
   await page.evaluate(() => {

@@ -54,6 +54,18 @@
     }
   });
 
+  // A hidden page gets no animation frames, so the game waits; the sound
+  // waits with it.
+  document.addEventListener('visibilitychange', function () {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context || body.dataset.state !== 'running') return;
+    if (document.hidden) {
+      context.suspend();
+    } else {
+      context.resume();
+    }
+  });
+
   function fail(reason) {
     document.getElementById('reason').textContent = reason;
     setState('failed');
