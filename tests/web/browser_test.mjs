@@ -48,18 +48,21 @@ const browser = await puppeteer.launch({
 const problems = [];
 let step = 'start';
 try {
+  const watch = (page) => {
+    page.on('console', (message) => {
+      if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    });
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('requestfailed', (request) =>
+      problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`),
+    );
+    page.on('response', (response) => {
+      if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+    });
+  };
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) =>
-    problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`),
-  );
-  page.on('response', (response) => {
-    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
-  });
+  watch(page);
 
   const state = () => page.evaluate(() => document.body.dataset.state);
   const frames = () => page.evaluate(() => Number(document.body.dataset.frames));
@@ -301,12 +304,41 @@ try {
   await page.click('#again');
   await waitForState('ready', 30000);
 
+  step = 'fast display';
+  // A display far faster than 60 Hz (animation frames every 4 ms): the game
+  // still advances at most 61 frames a second.
+  const fast = await browser.newPage();
+  watch(fast);
+  await fast.evaluateOnNewDocument(() => {
+    window.requestAnimationFrame = (callback) => setTimeout(() => callback(performance.now()), 4);
+  });
+  await fast.goto(url, { waitUntil: 'load' });
+  await fast.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 30000 });
+  await fast.click('#play');
+  await sleep(1000);
+  const count = () =>
+    fast.evaluate(() => ({ frames: Number(document.body.dataset.frames), time: performance.now() }));
+  const fastStart = await count();
+  await sleep(3000);
+  const fastEnd = await count();
+  const fastRate = ((fastEnd.frames - fastStart.frames) * 1000) / (fastEnd.time - fastStart.time);
+  // Uncapped it would be near 250; the pacing may shift a frame and a half
+  // into or out of a window, and the counting one more.
+  const fastSeconds = (fastEnd.time - fastStart.time) / 1000;
+  assert.ok(
+    fastRate <= 61 + 2.5 / fastSeconds,
+    `at most 61 frames a second on a fast display: ${fastRate.toFixed(2)}`,
+  );
+  assert.ok(fastRate >= MIN_FRAMES_PER_SECOND, `frame rate on a fast display ${fastRate.toFixed(1)}`);
+  await fast.close();
+
   step = 'console';
   assert.deepEqual(problems, [], 'console errors');
 
   console.log(`page loaded and ready: ${loadMs} ms`);
   console.log(`click to first title frame: ${clickToTitleMs.toFixed(0)} ms`);
   console.log(`frame rate in play: ${framesPerSecond.toFixed(2)} frames/s over ${((after.time - before.time) / 1000).toFixed(1)} s`);
+  console.log(`frame rate with animation frames every 4 ms: ${fastRate.toFixed(2)} frames/s`);
   console.log(`audio context: ${audio.state}, loudest sample ${audio.loudest.toFixed(3)}`);
   console.log('browser test passed');
 } catch (error) {
