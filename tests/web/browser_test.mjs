@@ -191,6 +191,15 @@ try {
   assert.deepEqual(big, { width: 1600, height: 1200 }, 'twice the size where it fits');
   await page.setViewport({ width: 1280, height: 720 });
 
+  step = 'fullscreen';
+  // The button fills the screen and back, and leaves the focus where the
+  // game's keys cannot press it again.
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 2000 });
+  assert.ok(await page.evaluate(() => document.activeElement.tagName !== 'BUTTON'), 'focus');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 2000 });
+
   step = 'sound';
   // The audio context runs, and what the game mixes is not silence (the
   // music plays: the marker was found in the start directory).
