@@ -12,7 +12,7 @@ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEX_WERRO
 cmake --build build/ci
 (cd build/ci && ctest --output-on-failure -j2 --timeout 900)
 
-# The web build in headless Chromium (builds build/web, writes docs/web.png).
+# The web build (build/web) in headless Chromium.
 tests/web/run.sh
 
 CC=clang CXX=clang++ cmake -S . -B build/san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
