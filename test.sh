@@ -2,6 +2,7 @@
 # Builds Zorvex twice and runs every test:
 #   build/ci   g++, warnings as errors: unit, scenario, real-window tests
 #   build/deb  the Debian package (package.sh), its checkers and its launcher
+#   build/web  the WebAssembly build, tested in headless Chromium
 #   build/san  clang with AddressSanitizer and UndefinedBehaviorSanitizer: the
 #              same tests again, plus the fuzzers and the soak run
 set -euo pipefail
@@ -12,6 +13,9 @@ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEX_WERRO
 cmake --build build/ci
 (cd build/ci && ctest --output-on-failure -j2 --timeout 900)
 tests/package/run.sh  # the Debian package: built as package.sh does, checked and started
+
+# The web build (build/web) in headless Chromium.
+tests/web/run.sh
 
 CC=clang CXX=clang++ cmake -S . -B build/san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZORVEX_WERROR=ON -DZORVEX_SANITIZE=ON -DZORVEX_FUZZ=ON -DZORVEX_BENCH=OFF >/dev/null

@@ -1,0 +1,251 @@
+// The browser's video and input device: the 800x600 picture drawn into the
+// page's canvas, keyboard and gamepad through SDL2's Emscripten back end, and
+// frame pacing by handing control back to the browser until its next
+// animation frame (Asyncify unwinds the game's own loop and resumes it there).
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "platform/device.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The page's script shows the picture: Module.zorvexShowFrame draws the RGBA
+// pixels into the canvas and records the frame count on the page.
+EM_JS(void, webShowPicture, (const uint8_t* rgba, int width, int height, int frames), {
+  Module.zorvexShowFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frames);
+});
+
+// Returns the time stamp of the next animation frame in milliseconds. The
+// game's stack is unwound while the browser runs and rewound on the frame.
+// The exit path ends the runtime from inside the resumed game; its ExitStatus
+// is the normal end of the program, not an error for the page's console.
+EM_JS(double, webWaitForAnimationFrame, (), {
+  return Asyncify.handleSleep(function(wakeUp) {
+    requestAnimationFrame(function(time) {
+      try {
+        wakeUp(time);
+      } catch (e) {
+        if (!(e instanceof ExitStatus)) throw e;
+      }
+    });
+  });
+});
+
+SDL_Window* window = nullptr;
+bool videoStarted = false;
+int presentedFrames = 0;
+
+// The RGBA copy of the back buffer handed to the canvas.
+uint8_t rgbaPixels[kScreenWidth * kScreenHeight * 4];
+
+// Frame pacing: game frames earned by the time that passed, in frames of the
+// cap. Up to half a frame of credit is kept, so that animation frames that
+// arrive a little early on a 60 Hz display are not skipped, while a faster
+// display still gets no more than the cap's frames per second on average.
+double frameCredit = 0.0;
+double lastFrameTimeMs = -1.0;
+constexpr double kMaxFrameCredit = 1.5;
+
+bool keyboardKeys[kKeyCount];
+// Controller-driven codes, one source per cause so that releasing the d-pad
+// does not cancel an arrow still held by the stick.
+enum ControllerSource { kButtons = 0, kStick = 1, kSourceCount = 2 };
+bool controllerKeys[kSourceCount][kKeyCount];
+
+// The keys the game reads, as DirectInput scan codes. Other keys are left to
+// the browser (F5, F11, Ctrl+W and the like keep working on the page).
+struct ScanCodePair {
+  SDL_Scancode sdl;
+  uint8_t code;
+};
+constexpr ScanCodePair kScanCodes[] = {
+    {SDL_SCANCODE_ESCAPE, kKeyEscape}, {SDL_SCANCODE_SPACE, kKeySpace},
+    {SDL_SCANCODE_UP, kKeyUp},         {SDL_SCANCODE_DOWN, kKeyDown},
+    {SDL_SCANCODE_LEFT, kKeyLeft},     {SDL_SCANCODE_RIGHT, kKeyRight},
+};
+
+void releaseAllKeys() {
+  std::fill(std::begin(keyboardKeys), std::end(keyboardKeys), false);
+  for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
+}
+
+void handleKey(SDL_Scancode scancode, bool down) {
+  for (const ScanCodePair& pair : kScanCodes) {
+    if (pair.sdl == scancode) keyboardKeys[pair.code] = down;
+  }
+}
+
+void handleButton(uint8_t button, bool down) {
+  int code = 0;
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      code = kKeyUp;
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      code = kKeyDown;
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      code = kKeyLeft;
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      code = kKeyRight;
+      break;
+    case SDL_CONTROLLER_BUTTON_A:
+      code = kKeySpace;
+      break;
+    case SDL_CONTROLLER_BUTTON_START:
+    case SDL_CONTROLLER_BUTTON_BACK:
+      code = kKeyEscape;
+      break;
+    default:
+      return;
+  }
+  controllerKeys[kButtons][code] = down;
+}
+
+void handleAxis(uint8_t axis, int16_t value) {
+  constexpr int kDeadZone = 12000;  // of 32767
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    controllerKeys[kStick][kKeyLeft] = value < -kDeadZone;
+    controllerKeys[kStick][kKeyRight] = value > kDeadZone;
+  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    controllerKeys[kStick][kKeyUp] = value < -kDeadZone;
+    controllerKeys[kStick][kKeyDown] = value > kDeadZone;
+  }
+}
+
+void pumpEvents() {
+  if (!videoStarted) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        handleKey(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
+        break;
+      case SDL_WINDOWEVENT:
+        // Keys let go while the page had no focus send no release.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        SDL_GameControllerOpen(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        SDL_GameController* controller = SDL_GameControllerFromInstanceID(event.cdevice.which);
+        if (controller) SDL_GameControllerClose(controller);
+        for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        handleButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        handleAxis(event.caxis.axis, event.caxis.value);
+        break;
+      default:
+        // SDL_QUIT included: a page is closed by the browser, not by the game.
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void deviceSetUp() {
+  if (videoStarted) return;
+  // Without video there are no key events; the page would still show frames.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  videoStarted = true;
+  releaseAllKeys();
+  presentedFrames = 0;
+  frameCredit = 0.0;
+  lastFrameTimeMs = -1.0;
+}
+
+void deviceShutDown() {
+  if (window) SDL_DestroyWindow(window);
+  window = nullptr;
+  if (videoStarted) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  videoStarted = false;
+}
+
+bool deviceOpenDisplay(const char* title) {
+  if (!videoStarted) return false;
+  if (window) return true;
+  // The window is the page's canvas (#canvas). SDL only listens to it for
+  // keys and sets the page title; the picture is drawn by the page's script
+  // and scaled by its style sheet.
+  window = SDL_CreateWindow(title, 0, 0, kScreenWidth, kScreenHeight, 0);
+  if (!window) return false;
+  // Text input would let the space bar through to the page, which scrolls.
+  SDL_StopTextInput();
+  return true;
+}
+
+void devicePresent(const uint16_t* pixels) {
+  if (!window) return;
+  // 5-6-5 to 8-8-8 by repeating each channel's top bits: white stays white.
+  uint8_t* out = rgbaPixels;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i, out += 4) {
+    const unsigned p = pixels[i];
+    const unsigned red = p >> 11;
+    const unsigned green = (p >> 5) & 0x3F;
+    const unsigned blue = p & 0x1F;
+    out[0] = static_cast<uint8_t>((red << 3) | (red >> 2));
+    out[1] = static_cast<uint8_t>((green << 2) | (green >> 4));
+    out[2] = static_cast<uint8_t>((blue << 3) | (blue >> 2));
+    out[3] = 255;
+  }
+  webShowPicture(rgbaPixels, kScreenWidth, kScreenHeight, ++presentedFrames);
+}
+
+void deviceHoldFrameCap(int64_t minFrameNs) {
+  const double frameMs = minFrameNs > 0 ? static_cast<double>(minFrameNs) / 1e6 : 0.0;
+  for (;;) {
+    const double now = webWaitForAnimationFrame();
+    if (frameMs <= 0.0 || lastFrameTimeMs < 0.0) {
+      lastFrameTimeMs = now;
+      break;
+    }
+    frameCredit = std::min(frameCredit + (now - lastFrameTimeMs) / frameMs, kMaxFrameCredit);
+    lastFrameTimeMs = now;
+    if (frameCredit >= 1.0) {
+      frameCredit -= 1.0;
+      break;
+    }
+  }
+  // The keys pressed while the browser ran count for the coming frame.
+  pumpEvents();
+}
+
+void devicePumpEvents() {
+  pumpEvents();
+}
+
+// Never away: a hidden page gets no animation frames, so the game already
+// waits in deviceHoldFrameCap, and the page's script holds the sound. A page
+// that is shown but has lost the focus plays on, with its keys let go.
+bool deviceWaitWhileAway() {
+  return false;
+}
+
+void deviceKeyStates(bool* down) {
+  for (int code = 0; code < kKeyCount; ++code) {
+    down[code] =
+        keyboardKeys[code] || controllerKeys[kButtons][code] || controllerKeys[kStick][code];
+  }
+}
+
+bool deviceTakeQuitRequest() {
+  return false;
+}

@@ -1,0 +1,87 @@
+# The browser build (./web.sh configures it with emcmake): the game alone, on
+# the web device, as zorvex.js + zorvex.wasm + zorvex.data beside the page in
+# ${CMAKE_BINARY_DIR}/web. SDL2 and libxmp come from pkg-config files of
+# WebAssembly builds (PKG_CONFIG_LIBDIR set by web.sh); the packs and the
+# music marker from a native game folder (ZORVEX_WEB_GAME_FOLDER), because the
+# tools that make them run on the build machine.
+set(ZORVEX_WEB_GAME_FOLDER "" CACHE PATH "Native game folder holding the packs 1-4 and midas11.dll")
+if(NOT EXISTS "${ZORVEX_WEB_GAME_FOLDER}/1")
+  message(FATAL_ERROR "ZORVEX_WEB_GAME_FOLDER must name a native game folder with the packs")
+endif()
+
+# The libraries lie outside Emscripten's sysroot, where its toolchain file
+# alone would let find_library look.
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
+
+set(root ${CMAKE_SOURCE_DIR})
+
+add_library(zorvex_platform_base STATIC ${root}/platform/files.cpp)
+target_include_directories(zorvex_platform_base PUBLIC ${root})
+
+# The shared core as on the desktop, less the PNG writer of the headless tools.
+file(GLOB core_sources CONFIGURE_DEPENDS ${root}/platform/core/*.cpp)
+list(REMOVE_ITEM core_sources ${root}/platform/core/png_writer.cpp)
+# The SDL audio device works unchanged through SDL2's Web Audio back end.
+add_library(zorvex_platform_web STATIC ${core_sources} ${root}/platform/web/video_device_web.cpp
+                                       ${root}/platform/sdl/audio_device_sdl.cpp)
+target_include_directories(zorvex_platform_web PUBLIC ${root})
+target_link_libraries(zorvex_platform_web PUBLIC zorvex_platform_base PkgConfig::SDL2 PkgConfig::XMP)
+# xmp.h includes emscripten.h inside its extern "C" block for Emscripten, which
+# C++ cannot compile; with this macro it takes the plain visibility branch.
+target_compile_definitions(zorvex_platform_web PRIVATE XMP_SYM_VISIBILITY)
+
+add_subdirectory(${root}/pack ${CMAKE_BINARY_DIR}/pack)
+add_subdirectory(${root}/game ${CMAKE_BINARY_DIR}/game-code)
+add_subdirectory(${root}/render ${CMAKE_BINARY_DIR}/render)
+
+file(GLOB app_sources CONFIGURE_DEPENDS ${root}/app/*.cpp)
+list(REMOVE_ITEM app_sources ${root}/app/main.cpp)
+add_library(zorvex_app STATIC ${app_sources})
+target_include_directories(zorvex_app PUBLIC ${root})
+target_link_libraries(zorvex_app PUBLIC zorvex_game zorvex_render zorvex_pack)
+
+set(ZORVEX_WEB_OUTPUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page and the game go")
+set(web_dir ${ZORVEX_WEB_OUTPUT})
+set(page_dir ${root}/platform/web/page)
+add_executable(zorvex ${root}/app/main.cpp)
+target_link_libraries(zorvex PRIVATE zorvex_app zorvex_platform_web)
+set_target_properties(zorvex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_dir} SUFFIX .js)
+
+# The packs and the marker go to /zorvex in the in-memory file system; the
+# page's script makes that the program directory and the start directory.
+set(data_args)
+set(data_files)
+foreach(name 1 2 3 4 midas11.dll)
+  # SHELL: keeps CMake from merging the repeated --preload-file flags.
+  list(APPEND data_args "SHELL:--preload-file ${ZORVEX_WEB_GAME_FOLDER}/${name}@/zorvex/${name}")
+  list(APPEND data_files "${ZORVEX_WEB_GAME_FOLDER}/${name}")
+endforeach()
+
+# presentFrame waits for the browser's next animation frame (Asyncify); the
+# page starts main itself on the player's click; the exit path ends the
+# runtime so that the page hears of it. The game's loops reach presentFrame
+# through direct calls only, so Asyncify may leave calls through pointers as
+# they are (a third smaller and faster; the browser test would catch a wait
+# reached through a pointer).
+target_link_options(zorvex PRIVATE
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[webWaitForAnimationFrame] -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_IGNORE_INDIRECT
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME
+  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=[callMain,FS]
+  -sENVIRONMENT=web
+  # SDL2's Web Audio code calls helpers of Emscripten's library that are
+  # named in a file: their names begin with a dollar sign.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${root}/platform/web/sdl_library_functions.txt
+  ${data_args})
+set_property(TARGET zorvex APPEND PROPERTY LINK_DEPENDS ${data_files}
+                                             ${root}/platform/web/sdl_library_functions.txt)
+
+file(GLOB page_files CONFIGURE_DEPENDS ${page_dir}/*)
+add_custom_target(web_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${web_dir}
+  DEPENDS ${page_files})
+add_dependencies(zorvex web_page)
