@@ -49,12 +49,18 @@ cmake --build build/release --target zorvex_packs
 deps=$root/build/web-deps
 prefix=$deps/prefix
 fetch_sources() {
-  local list=/etc/apt/sources.list.d/zorvex-deb-src.sources
+  # Sources come from the same archive as the machine's binary packages: its
+  # own Debian entries, repeated as deb-src.
   if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
-    echo "Adding a deb-src entry for Debian's bookworm sources: $list"
-    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
-      "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
-      as_root tee "$list" >/dev/null
+    local list=/etc/apt/sources.list.d/zorvex-deb-src.list
+    [ -f /etc/apt/sources.list.d/debian.sources ] && list=${list%.list}.sources
+    if [ "${list##*.}" = sources ]; then
+      sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
+    else
+      grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        sed 's/^deb /deb-src /'
+    fi | as_root tee "$list" >/dev/null
+    echo "Added deb-src entries for Debian's sources: $list"
     as_root apt-get update -qq
   fi
   mkdir -p "$deps/src"
