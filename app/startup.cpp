@@ -21,8 +21,7 @@ struct SpriteCut {
   int number, x;  // every game sprite is 32x32, cut from the sheet's top row
 };
 // 33, 157 and 190 are not multiples of 32: the cuts overlap their neighbours.
-constexpr SpriteCut kSpriteCuts[] = {{1, 0},   {4, 96},  {6, 33}, {7, 128},
-                                     {8, 157}, {9, 190}, {10, 64}};
+constexpr SpriteCut kSpriteCuts[] = {{1, 0}, {4, 96}, {6, 33}, {7, 128}, {8, 157}, {9, 190}, {10, 64}};
 constexpr int kSpriteSize = 32;
 
 constexpr int kFirstGlyph = 48;  // glyph numbers are the character codes 48..90
@@ -87,9 +86,7 @@ void LoadFont() {
 
 }  // namespace
 
-void setBeforeExitHook(bool (*hook)()) {
-  beforeExitHook = hook;
-}
+void setBeforeExitHook(bool (*hook)()) { beforeExitHook = hook; }
 
 void FindProgramDirectoryOrExit() {
   // Without it the working files would land in whatever directory is current,

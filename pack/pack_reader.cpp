@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "pack/block_decoder.h"
 
@@ -15,7 +16,7 @@ struct FreeDeleter {
 using Buffer = std::unique_ptr<uint8_t[], FreeDeleter>;
 
 bool packOpen = false;
-const char* problem = "no pack is open";
+std::string problem = "no pack is open";
 Buffer memberBuffer;
 int32_t memberSize = -1;
 
@@ -64,8 +65,11 @@ const uint8_t* nextPackMember() {
   const uint32_t storedSize = load32(header + 4);
 
   memberBuffer.reset();
-  problem = "member sizes beyond what the pack can hold";
-  if (!PlausibleSizes(unpackedSize, storedSize)) return nullptr;
+  if (!PlausibleSizes(unpackedSize, storedSize)) {
+    problem = "implausible member sizes (unpacked " + std::to_string(unpackedSize) + ", stored " +
+              std::to_string(storedSize) + ")";
+    return nullptr;
+  }
   problem = "member cannot be allocated";
   // Zeroed, so that bytes a broken block leaves unwritten are 0 rather than
   // old heap contents.
@@ -79,7 +83,8 @@ const uint8_t* nextPackMember() {
     // Treated like a member that cannot be allocated: a short payload would
     // be missing data with nothing to tell.
     memberBuffer.reset();
-    problem = "member payload cut short";
+    problem = "member payload cut short (" + std::to_string(delivered) + " of " +
+              std::to_string(storedSize) + " bytes)";
     return nullptr;
   }
   if (storedSize == unpackedSize) {
@@ -96,7 +101,7 @@ const uint8_t* nextPackMember() {
 }
 
 const char* packReaderProblem() {
-  return problem;
+  return problem.c_str();
 }
 
 int32_t packMemberSize() {

@@ -149,8 +149,8 @@ class HostileFolderTest(GameFolderTest):
         cases = [
             ("link to /dev/zero", "not a regular file"),
             ("link to /dev/urandom", "not a regular file"),
-            ("8 bytes claiming 2 GiB", "member sizes beyond what the pack can hold"),
-            ("8 bytes claiming 2 GiB, compressed", "member sizes beyond what the pack can hold"),
+            ("8 bytes claiming 2 GiB", "implausible member sizes (unpacked 2147483648, stored"),
+            ("8 bytes claiming 2 GiB, compressed", "implausible member sizes"),
         ]
         for label, cause in cases:
             with self.subTest(label):

@@ -59,12 +59,8 @@ bool shotFailed = false;
 // A key script is a few lines per key press; anything this large is not one.
 constexpr int64_t kMaxKeyScriptBytes = 4 << 20;
 
-void RecordRandom(int32_t n, int32_t result) {
-  current.randoms.emplace_back(n, result);
-}
-void RecordSample(int n) {
-  current.sounds.push_back(n);
-}
+void RecordRandom(int32_t n, int32_t result) { current.randoms.emplace_back(n, result); }
+void RecordSample(int n) { current.sounds.push_back(n); }
 
 template <typename Record, typename Fields>
 void WriteList(std::string& out, const char* name, const std::list<Record>& list, Fields fields) {
@@ -144,7 +140,7 @@ void WriteTraceLine() {
   });
   line += ',';
   WriteList(line, "enemies", s.enemies, [](const Enemy& r) {
-    return std::vector<int16_t>{r.x,  r.y,         r.angle,       r.hitPoints, r.sprite,
+    return std::vector<int16_t>{r.x,  r.y,        r.angle,       r.hitPoints, r.sprite,
                                 r.dx, r.behaviour, r.firePattern, r.fireTimer, r.firePeriod};
   });
   line += ',';
