@@ -17,6 +17,7 @@ from harness import GameFolderTest, HEADLESS, keys_to_exit, WORKING_FILES
 
 # Guards against a hang only; a sound run takes well under a second.
 TIMEOUT = 120
+SANITIZED = bool(os.environ.get("ZORVEX_SANITIZED"))
 
 
 def folder_contents(folder):
@@ -224,10 +225,14 @@ class HostileFolderTest(GameFolderTest):
                            f"mount -t tmpfs none /proc && exec {command}"]))
         for label, run in cases:
             with self.subTest(label):
+                # LeakSanitizer cannot work without /proc; it would fail the exit.
+                env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
                 result = subprocess.run(run, cwd=start, capture_output=True, text=True,
-                                        timeout=TIMEOUT)
+                                        timeout=TIMEOUT, env=env)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 lines = result.stderr.splitlines()
+                if SANITIZED:  # the sanitizers warn of what they cannot read
+                    lines = [line for line in lines if line.startswith("zorvex")]
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertTrue(lines[0].startswith("zorvex: cannot find the program directory: "))
                 self.assertEqual(folder_contents(start), before)
