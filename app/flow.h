@@ -10,6 +10,11 @@ enum class Screen { Title, PressFire, Play, GameOver };
 
 extern Screen activeScreen;
 
+// Finds the program directory (the executable's own folder, where the packs
+// are read and the working files made). When it cannot be found, prints one
+// line naming the reason and ends the process with status 1, before any file
+// is touched. StartUp begins with it; the headless runner calls it earlier.
+void FindProgramDirectoryOrExit();
 // The start-up: clears the state, sets up the platform, unpacks and loads the
 // assets and enters the title screen.
 void StartUp();
@@ -21,8 +26,9 @@ void RunFrame();
 // The exit path: shuts the platform down and ends the process with status 0.
 [[noreturn]] void ExitGame();
 // Called by ExitGame before anything is shut down (the headless runner writes
-// its last trace line here).
-void setBeforeExitHook(void (*hook)());
+// its last trace line here). When the hook returns false the process ends
+// with status 1 instead of 0.
+void setBeforeExitHook(bool (*hook)());
 
 // Screen entries and frames, in the order a game passes through them.
 void TitleEntry();

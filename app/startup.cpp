@@ -1,5 +1,7 @@
 // Start-up and the exit path.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/flow.h"
 #include "game/game_state.h"
@@ -9,7 +11,11 @@
 
 namespace {
 
-void (*beforeExitHook)() = nullptr;
+bool (*beforeExitHook)() = nullptr;
+
+// How long a game waits for another one started from the same folder to
+// finish with the working files before it goes on without the lock.
+constexpr int kLockWaitMs = 10000;
 
 struct SpriteCut {
   int number, x;  // every game sprite is 32x32, cut from the sheet's top row
@@ -39,9 +45,18 @@ void FillStarfield() {
   }
 }
 
+// The game tests no result; a failed load only gets its line on stderr.
+void ReportLoadFailure(const char* workingFile) {
+  reportFailure(programDirectory() + workingFile, lastFailure());
+}
+
 void LoadSounds() {
+  bool reported = false;  // the four loads read one file: one line is enough
   for (const SoundSetting& sound : kSounds) {
-    loadSample(sound.number, "s1.wav");
+    if (!loadSample(sound.number, "s1.wav") && !reported) {
+      ReportLoadFailure("s1.wav");
+      reported = true;
+    }
     setSampleRate(sound.number, sound.hz);
     if (sound.number == kConfirmSound) setSampleVolume(kConfirmSound, kConfirmVolume);
   }
@@ -50,7 +65,7 @@ void LoadSounds() {
 
 void LoadSprites() {
   // The sprites are cut from the back buffer, not from the loaded image.
-  loadBitmapSprite(0, "grafik.bmp", kPlainMode);
+  if (!loadBitmapSprite(0, "grafik.bmp", kPlainMode)) ReportLoadFailure("grafik.bmp");
   blitSprite(0, 0, 0);
   for (const SpriteCut& cut : kSpriteCuts) {
     captureSprite(cut.number, cut.x, 0, kSpriteSize, kSpriteSize, kTextureMode);
@@ -60,7 +75,7 @@ void LoadSprites() {
 }
 
 void LoadFont() {
-  loadBitmapSprite(5, "font.bmp", kPlainMode);
+  if (!loadBitmapSprite(5, "font.bmp", kPlainMode)) ReportLoadFailure("font.bmp");
   blitSprite(5, 0, 0);
   for (int i = 0; i < kGlyphCount; ++i) {
     captureSprite(kFirstGlyph + i, kGlyphSize * i, 0, kGlyphSize, kGlyphSize, kTextureMode);
@@ -71,10 +86,19 @@ void LoadFont() {
 
 }  // namespace
 
-void setBeforeExitHook(void (*hook)()) { beforeExitHook = hook; }
+void setBeforeExitHook(bool (*hook)()) { beforeExitHook = hook; }
+
+void FindProgramDirectoryOrExit() {
+  // Without it the working files would land in whatever directory is current,
+  // over the player's own files of those names: stop before touching any.
+  if (findProgramDirectory()) return;
+  std::fprintf(stderr, "zorvex: cannot find the program directory: %s\n", lastFailure());
+  std::exit(1);
+}
 
 void StartUp() {
   gameState = GameState{};
+  FindProgramDirectoryOrExit();
   setUpPlatform();
   setQuitHandler(ExitGame);
 
@@ -88,6 +112,13 @@ void StartUp() {
 
   FillStarfield();
 
+  // From the first extraction to the last removal of a working file, another
+  // game started from the same folder would delete or rewrite the files this
+  // one is loading: it waits for this lock (without it, after the wait, the
+  // game goes on as it would alone).
+  const bool locked = lockProgramDirectory(kLockWaitMs);
+  if (!locked) reportFailure(programDirectory(), lastFailure());
+
   ExtractPack("1", "game.mod");
   ExtractPack("2", "grafik.bmp");
   ExtractPack("3", "font.bmp");
@@ -95,7 +126,7 @@ void StartUp() {
 
   // Without music the module stays on disk, unloaded.
   if (gameState.musicAvailable == 1) {
-    loadTrackerModule(1, "game.mod");
+    if (!loadTrackerModule(1, "game.mod")) ReportLoadFailure("game.mod");
     removeFile("game.mod");
   }
 
@@ -106,6 +137,7 @@ void StartUp() {
   LoadSprites();
   fillBackBuffer(0, 0, 0);  // so that the font strip is drawn over black
   LoadFont();
+  if (locked) unlockProgramDirectory();
   setSprite3DFiltering(1);
 
   // The back buffer is not cleared again: the first frame shown is the font
@@ -114,8 +146,8 @@ void StartUp() {
 }
 
 void ExitGame() {
-  if (beforeExitHook) beforeExitHook();
+  const bool hookOk = !beforeExitHook || beforeExitHook();
   shutDownPlatform(closePack);
   gameState = GameState{};  // the lists' memory goes back before the process ends
-  std::exit(0);
+  std::exit(hookOk ? 0 : 1);
 }

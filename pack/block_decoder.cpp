@@ -35,6 +35,16 @@ uint32_t blockCheckValue(const uint8_t* data, size_t n) {
   return sum;
 }
 
+uint64_t maxBlockOutput(size_t blockLength) {
+  if (blockLength < kBlockHeaderSize + 4) return 0;  // not one stream word
+  // A token of b bits writes at most 2^(b/2) bytes: the longest come from a
+  // match whose length is a gamma number of k data bits (2k bits, less than
+  // 2^(k+1)) after at least 4 further bits. Every token has at least 2 bits,
+  // so the tokens of s stream bits write at most 2^(s/2) bytes together.
+  const uint64_t halfBits = (blockLength - kBlockHeaderSize) / 4 * 16;
+  return halfBits >= 32 ? uint64_t{UINT32_MAX} : uint64_t{1} << halfBits;
+}
+
 uint32_t blockUnpackedSize(const uint8_t* block) {
   if (!block || block[0] != kMagic0 || block[1] != kMagic1) return 0;
   return load32(block + 2);

@@ -30,6 +30,11 @@ uint32_t decodeBlock(const uint8_t* block, uint8_t* destination);
 uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* destination,
                             size_t destinationSize);
 
+// The most bytes that any block of blockLength bytes can decode to (gamma
+// coded lengths let a few stream words stand for gigabytes, so the bound only
+// bites for blocks of one stream word or none).
+uint64_t maxBlockOutput(size_t blockLength);
+
 // The block's unpacked size, or 0 for a null block or one without the magic.
 uint32_t blockUnpackedSize(const uint8_t* block);
 

@@ -2,8 +2,18 @@
 // setUpPlatform and shutDownPlatform in their fixed order. Private to platform/.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 void setUpFiles();
 void shutDownFiles();  // closes every open file slot
+
+// Reads a whole file for a loader: opened without blocking, regular files of
+// at most maxBytes only. False (bytes empty, lastFailure set) otherwise.
+bool readRegularFile(const char* fileName, size_t maxBytes, std::vector<uint8_t>& bytes);
+// Sets what lastFailure reports.
+void setFailure(const char* cause);
 
 void setUpRandom();  // seeds from the tick count, or from headlessSetSeed
 

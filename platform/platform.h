@@ -142,22 +142,52 @@ void setTrackerVolume(int n, int volume);  // 0..100
 
 constexpr int kMaxFileSlots = 8;
 
-// Opens an existing file for sequential reading under slot number.
+// Opens an existing file for sequential reading under slot number. The open
+// never blocks, and only a regular file opens: a FIFO, a device or a directory
+// counts as missing (lastFailure says why).
 bool openFileForReading(int slot, const char* fileName);
 // Reads up to length bytes from the file of that slot; returns how many came.
 int64_t readFromFileSlot(int slot, void* buffer, int64_t length);
-// Creates the file (or cuts an existing one to 0 bytes) under slot number and
-// makes it the current file; on failure there is no current file.
+// Makes a new file under slot number and makes it the current file; on
+// failure there is no current file. Whatever stands at the name (an old file,
+// a symbolic or hard link, a FIFO, a device) is removed first and the file is
+// created exclusively without following links, so nothing outside is ever
+// written through the name. A directory at the name is left alone: the call
+// fails.
 bool createFileForWriting(int slot, const char* fileName);
 // Writes to the current file; nothing without one, with a null address or a
-// length of 0 or less.
-void writeToCurrentFile(const void* data, int64_t length);
+// length of 0 or less. False only when a write fails (lastFailure says why).
+bool writeToCurrentFile(const void* data, int64_t length);
 void closeFileSlot(int slot);
 bool removeFile(const char* fileName);
 
-// The directory of the running executable with its trailing '/'.
+// Finds the directory of the running executable and holds it open for the
+// rest of the run, so that it can be entered and locked later whatever
+// happens to its path. False when it cannot be found or opened (/proc not
+// mounted, a path beyond the system's limit); lastFailure says why.
+bool findProgramDirectory();
+// The directory of the running executable with its trailing '/': the one
+// findProgramDirectory holds, else as found now; empty when unknown.
 std::string programDirectory();
+// Makes the program directory the current directory. False, leaving the
+// current directory as it was, when it cannot be found or entered.
+bool enterProgramDirectory();
 bool setCurrentDirectory(const std::string& path);
+// Takes an exclusive advisory lock on the program directory itself (flock on
+// its descriptor: no file is left behind and the end of the process releases
+// it), waiting up to waitMs for another holder. False when the lock is not
+// had; the caller then goes on without it.
+bool lockProgramDirectory(int waitMs);
+void unlockProgramDirectory();
+
+// Why the last failed file operation or load failed, in a few words ("No such
+// file or directory", "not a regular file"), for messages.
+const char* lastFailure();
+// One line on stderr: "zorvex: WHAT: CAUSE". The game stays silent on screen;
+// this explains a failure to a player who started it from a terminal.
+void reportFailure(const std::string& what, const char* cause);
+// Turns the lines of reportFailure off (fuzzers) or on again (the default).
+void setFailureReports(bool on);
 
 // ---------------------------------------------------------------- random
 

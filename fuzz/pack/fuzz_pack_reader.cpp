@@ -1,5 +1,6 @@
 // Any bytes as a pack file: read every member, touch every byte the reader
 // hands out, then extract the first member the way the game does.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "pack/extract_pack.h"
 #include "pack/pack_reader.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -39,12 +41,17 @@ const std::string& scratch(const char* what) {
   return what[0] == 'p' ? pack : work;
 }
 
-}  // namespace
+// openPack makes the program directory current; libFuzzer opens the next
+// input by the name it was given, which may be relative to where it started.
+int startDirectory() {
+  static const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!sizesWithinLimit(data, size)) return 0;
+void testOneInput(const uint8_t* data, size_t size) {
+  if (!sizesWithinLimit(data, size)) return;
   FILE* file = std::fopen(scratch("pack").c_str(), "wb");
-  if (!file) return 0;
+  if (!file) return;
   if (size) std::fwrite(data, 1, size, file);
   std::fclose(file);
 
@@ -66,5 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExtractPack(scratch("pack").c_str(), scratch("work").c_str());
   std::remove(scratch("work").c_str());
   std::remove(scratch("pack").c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setFailureReports(false);  // a line for every broken input would flood the log
+  startDirectory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  testOneInput(data, size);
+  if (startDirectory() < 0 || fchdir(startDirectory()) != 0) __builtin_trap();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "platform/audio_device.h"
 #include "platform/layers.h"
@@ -27,6 +28,7 @@ constexpr int kChunkFrames = 512;
 // unchanged.
 const float kLowPass = 1.0f - std::exp(-6.2831853f * 200.0f / kMixRate);
 float sideLow[2] = {0, 0};  // the two stages of the high-pass, as low-passes
+constexpr size_t kMaxModuleFileBytes = 64u << 20;
 
 struct Module {
   xmp_context context = nullptr;  // holds a loaded module when not null
@@ -96,7 +98,11 @@ bool startMusicPlayer() {
 }
 
 bool loadTrackerModule(int n, const char* fileName) {
-  if (!validModule(n) || fileName == nullptr || !musicPlayerStarted) return false;
+  if (!validModule(n) || fileName == nullptr) return false;
+  if (!musicPlayerStarted) {
+    setFailure("the music player was not started");
+    return false;
+  }
   Module old;
   {
     std::lock_guard<std::mutex> guard(mixerLock());
@@ -105,11 +111,17 @@ bool loadTrackerModule(int n, const char* fileName) {
   }
   freeModule(old);
 
+  // The file is read here rather than by libxmp, so that a FIFO or a device
+  // at the name cannot block or flood the load.
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(fileName, kMaxModuleFileBytes, bytes)) return false;
   // Loading takes a while; the context is nobody else's until it is stored.
   xmp_context context = xmp_create_context();
   if (context == nullptr) return false;
-  if (xmp_load_module(context, fileName) != 0) {
+  if (bytes.empty() ||
+      xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) != 0) {
     xmp_free_context(context);
+    setFailure(bytes.empty() ? "empty file" : "not a module the music player can load");
     return false;
   }
   std::lock_guard<std::mutex> guard(mixerLock());

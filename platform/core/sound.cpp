@@ -140,23 +140,6 @@ bool installSample(int n, std::vector<uint8_t> wav) {
   return ok;
 }
 
-std::vector<uint8_t> readWholeFile(const char* fileName) {
-  std::vector<uint8_t> bytes;
-  FILE* file = std::fopen(fileName, "rb");
-  if (file == nullptr) return bytes;
-  uint8_t block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    if (bytes.size() + got > kMaxWavBytes) {
-      bytes.clear();
-      break;
-    }
-    bytes.insert(bytes.end(), block, block + got);
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 // Adds one voice. The step between output frames is rate / kMixRate sample
 // frames, so a higher playback frequency raises the pitch and shortens the
 // sound, as on hardware that clocks the sample out at that frequency. A fading
@@ -236,7 +219,12 @@ void setSampleHook(void (*hook)(int)) {
 
 bool loadSample(int n, const char* fileName) {
   if (!validSound(n) || fileName == nullptr) return false;
-  return installSample(n, readWholeFile(fileName));
+  std::vector<uint8_t> bytes;
+  const bool read = readRegularFile(fileName, kMaxWavBytes, bytes);
+  const bool empty = bytes.empty();
+  if (installSample(n, std::move(bytes))) return true;
+  if (read) setFailure(empty ? "empty file" : "not a WAV sound that can be played");
+  return false;
 }
 
 bool loadSampleFromMemory(int n, const void* data, int size) {

@@ -93,16 +93,14 @@ bool loadBitmapSprite(int n, const char* fileName, int /*mode*/) {
   if (!validSprite(n) || !fileName) return false;
   sprites[n] = Image{};
   std::vector<uint8_t> bytes;
-  FILE* file = std::fopen(fileName, "rb");
-  if (!file) return false;
-  uint8_t chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > kMaxBitmapFileBytes) break;
+  if (!readRegularFile(fileName, kMaxBitmapFileBytes, bytes)) return false;
+  if (bytes.empty()) {
+    setFailure("empty file");
+    return false;
   }
-  std::fclose(file);
-  if (bytes.empty() || bytes.size() > kMaxBitmapFileBytes) return false;
-  return loadBitmapSpriteFromMemory(n, bytes.data(), static_cast<int>(bytes.size()));
+  if (loadBitmapSpriteFromMemory(n, bytes.data(), static_cast<int>(bytes.size()))) return true;
+  setFailure("not a BMP image that can be loaded");
+  return false;
 }
 
 bool loadBitmapSpriteFromMemory(int n, const void* data, int size) {

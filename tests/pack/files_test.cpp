@@ -1,15 +1,22 @@
 // The platform's file slots and directories, as the pack reader and the
 // extraction use them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/layers.h"
 #include "platform/platform.h"
@@ -157,6 +164,100 @@ TEST_F(FilesTest, ProgramDirectoryHasNoLengthLimit) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readText(output), deep.string() + "/");
+}
+
+// Whatever stands at a working file's name, creating it writes nothing
+// outside and never blocks; a directory there makes the create fail.
+TEST_F(FilesTest, CreatingNeverWritesThroughWhatStandsAtTheName) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& at, const fs::path& outside);
+    bool created;
+  };
+  const Case cases[] = {
+      {"old file", [](const fs::path& at, const fs::path&) { std::ofstream(at) << "old"; }, true},
+      {"symbolic link", [](const fs::path& at, const fs::path& o) { fs::create_symlink(o, at); },
+       true},
+      {"hard link", [](const fs::path& at, const fs::path& o) { fs::create_hard_link(o, at); },
+       true},
+      {"dangling link",
+       [](const fs::path& at, const fs::path& o) { fs::create_symlink(o.string() + ".new", at); },
+       true},
+      {"FIFO", [](const fs::path& at, const fs::path&) { mkfifo(at.c_str(), 0644); }, true},
+      {"directory", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path at = path("work.bmp");
+    const fs::path outside = path("players-own.bmp");
+    fs::remove_all(at);
+    fs::remove(outside.string() + ".new");
+    std::ofstream(outside) << "the player's picture";
+    c.make(at, outside);
+
+    EXPECT_EQ(createFileForWriting(1, at.c_str()), c.created);
+    EXPECT_TRUE(writeToCurrentFile("BM new", 6));
+    closeFileSlot(1);
+
+    EXPECT_EQ(readText(outside), "the player's picture");
+    EXPECT_FALSE(fs::exists(outside.string() + ".new"));
+    if (c.created) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+      EXPECT_EQ(readText(at), "BM new");
+    } else {
+      EXPECT_TRUE(fs::is_directory(at));
+      EXPECT_STREQ(lastFailure(), std::strerror(EISDIR));
+    }
+  }
+}
+
+TEST_F(FilesTest, OnlyRegularFilesAreRead) {
+  std::ofstream(path("plain")) << "data";
+  fs::create_symlink(path("plain"), path("link"));
+  mkfifo(path("fifo").c_str(), 0644);
+  fs::create_directory(path("folder"));
+  fs::create_symlink("/dev/zero", path("zeros"));
+  EXPECT_TRUE(openFileForReading(0, path("plain").c_str()));
+  EXPECT_TRUE(openFileForReading(0, path("link").c_str()));  // a link to a file may be read
+  for (const char* name : {"fifo", "folder", "zeros"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(openFileForReading(0, path(name).c_str()));  // and does not block
+    EXPECT_STREQ(lastFailure(), "not a regular file");
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(readRegularFile(path(name).c_str(), 1 << 20, bytes));
+    EXPECT_TRUE(bytes.empty());
+  }
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(readRegularFile(path("plain").c_str(), 4, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "data");
+  EXPECT_FALSE(readRegularFile(path("plain").c_str(), 3, bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FilesTest, ProgramDirectoryLockWaitsForAnotherHolder) {
+  ASSERT_TRUE(findProgramDirectory());
+  // Another game: its own descriptor of the same directory.
+  const int other = open(programDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(lockProgramDirectory(200));  // gives up after the bound
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    flock(other, LOCK_UN);
+  });
+  EXPECT_TRUE(lockProgramDirectory(10000));  // taken once the other lets go
+  release.join();
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  unlockProgramDirectory();
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+
+  ASSERT_TRUE(setCurrentDirectory(dir_.string()));
+  ASSERT_TRUE(enterProgramDirectory());
+  EXPECT_EQ(fs::current_path().string() + "/", programDirectory());
 }
 
 }  // namespace

@@ -118,34 +118,57 @@ TEST_F(PackTest, EndOfPackKeepsThePreviousBuffer) {
   EXPECT_EQ(Bytes(member, member + kText.size()), kText);  // still owned by the reader
 }
 
-TEST_F(PackTest, PayloadCutShortIsDecodedFromWhatIsThere) {
-  // Stored: the bytes read, then zeros.
-  Bytes stored = storedMember(kText);
-  stored.resize(8 + 1000);
-  writeFile(path("stored"), stored);
-  ASSERT_EQ(openPack(path("stored").c_str()), 1);
-  const uint8_t* member = nextPackMember();
-  ASSERT_NE(member, nullptr);
-  ASSERT_EQ(packMemberSize(), static_cast<int32_t>(kText.size()));
-  EXPECT_EQ(Bytes(member, member + 1000), Bytes(kText.begin(), kText.begin() + 1000));
-  EXPECT_EQ(Bytes(member + 1000, member + kText.size()), Bytes(kText.size() - 1000, 0));
+// A member is delivered only whole and with sizes that could be real; any
+// other is treated like one that cannot be allocated: null, size -1, and an
+// empty working file.
+TEST_F(PackTest, ImplausibleOrCutMembersAreNotDelivered) {
+  auto header = [](uint32_t unpackedSize, uint32_t storedSize) {
+    Bytes out;
+    append32(out, unpackedSize);
+    append32(out, storedSize);
+    return out;
+  };
+  Bytes storedCut = storedMember(kText);
+  storedCut.resize(8 + 1000);
+  Bytes compressedCut = compressedMember(kSprite);
+  compressedCut.resize(compressedCut.size() / 2);
+  Bytes oneWordBlock = header(70000, 14) + Bytes{'Z', 'Q', 0x70, 0x11, 0x01, 0, 0, 0, 0, 0};
+  oneWordBlock.resize(8 + 14, 0);
+  const struct {
+    const char* name;
+    Bytes pack;
+  } cases[] = {
+      {"stored payload cut short", storedCut},
+      {"compressed payload cut short", compressedCut},
+      {"2 GiB claimed by a header alone", header(0x80000000u, 0x80000000u)},
+      {"2 GiB claimed by a 16-byte block", header(0x80000000u, 16) + Bytes(16, 0)},
+      {"stored size beyond the limit", header(16, kMaxMemberSize + 1) + Bytes(16, 0)},
+      {"more than one stream word can decode", oneWordBlock},
+      {"a block with no stream word that claims data", header(5, 10) + Bytes(10, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path("pack"), c.pack);
+    ASSERT_EQ(openPack(path("pack").c_str()), 1);
+    EXPECT_EQ(nextPackMember(), nullptr);
+    EXPECT_EQ(packMemberSize(), -1);
+    EXPECT_STRNE(packReaderProblem(), "");
+    closePack();
 
-  // Compressed: decoding stops where the words run out; the rest stays 0.
-  Bytes compressed = compressedMember(kSprite);
-  compressed.resize(compressed.size() / 2);
-  writeFile(path("compressed"), compressed);
-  ASSERT_EQ(openPack(path("compressed").c_str()), 1);
-  member = nextPackMember();
-  ASSERT_NE(member, nullptr);
-  const Bytes delivered(member, member + kSprite.size());
-  // A prefix of the data, then zeros only: the decoder stops before the first
-  // token whose bits are missing, and nothing but zeros lies beyond.
-  size_t same = 0;
-  while (same < kSprite.size() && delivered[same] == kSprite[same]) ++same;
-  EXPECT_GT(same, kSprite.size() / 4);
-  ASSERT_LT(same, kSprite.size());
-  EXPECT_EQ(Bytes(delivered.begin() + static_cast<long>(same), delivered.end()),
-            Bytes(kSprite.size() - same, 0));
+    writeFile(path("work.bin"), Bytes(77, 'o'));
+    ExtractPack(path("pack").c_str(), path("work.bin").c_str());
+    EXPECT_EQ(readFile(path("work.bin")), Bytes{});
+  }
+  // At the limits a member is still delivered: the largest a single stream
+  // word can stand for, and a block of two words claiming the most allowed.
+  Bytes atLimit = header(65536, 14) + Bytes{'Z', 'Q', 0, 0, 1, 0, 0, 0, 0, 0};
+  atLimit.resize(8 + 14, 0);
+  writeFile(path("pack"), atLimit);
+  ASSERT_EQ(openPack(path("pack").c_str()), 1);
+  EXPECT_NE(nextPackMember(), nullptr);
+  EXPECT_EQ(packMemberSize(), 65536);
+  EXPECT_EQ(maxBlockOutput(18), uint64_t{UINT32_MAX});
+  EXPECT_EQ(maxBlockOutput(13), 0u);
 }
 
 TEST_F(PackTest, OpenPackMakesTheProgramDirectoryCurrent) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/pack_reader.h"
 #include "tools/zpack/sample_data.h"
 
 namespace {
@@ -194,6 +195,17 @@ TEST_F(ZpackTest, MemberTooLargeToAllocateExtractsEmpty) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(fs::exists(dir_ / "huge.out"));
   EXPECT_EQ(fs::file_size(dir_ / "huge.out"), 0u);
+}
+
+TEST_F(ZpackTest, CreateRefusesFilesTheGameWouldNotTake) {
+  // Sparse: the size is there without the bytes, and zpack refuses it unread.
+  std::ofstream(dir_ / "huge.bin").close();
+  fs::resize_file(dir_ / "huge.bin", uintmax_t{kMaxMemberSize} + 1);
+  writeFile(dir_ / "small.bin", {1, 2, 3});
+  const ToolRun run = zpack("create game.pack small.bin huge.bin");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("huge.bin: larger than the game takes"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "game.pack"));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "tools/headless/runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -50,6 +53,13 @@ struct FrameRecord {
 
 FrameRecord current;
 std::FILE* traceOut = nullptr;
+std::string tracePath;
+std::string audioPath;  // the --audio file, empty when none is written
+int traceError = 0;  // errno of the first failed trace write, 0 while all went well
+bool shotFailed = false;
+
+// A key script is a few lines per key press; anything this large is not one.
+constexpr int64_t kMaxKeyScriptBytes = 4 << 20;
 
 void RecordRandom(int32_t n, int32_t result) { current.randoms.emplace_back(n, result); }
 void RecordSample(int n) { current.sounds.push_back(n); }
@@ -151,21 +161,36 @@ void WriteTraceLine() {
             std::to_string(current.randoms[i].second) + ']';
   }
   line += "]}\n";
-  std::fputs(line.c_str(), traceOut);
+  if (std::fputs(line.c_str(), traceOut) == EOF && traceError == 0)
+    traceError = errno ? errno : EIO;
 }
 
-void FinishTrace() {
-  if (!traceOut) return;
-  std::fclose(traceOut);
+// Closes the trace; false, with one line on stderr, when any of it could not
+// be written.
+bool FinishTrace() {
+  if (!traceOut) return true;
+  if (std::fclose(traceOut) != 0 && traceError == 0) traceError = errno ? errno : EIO;
   traceOut = nullptr;
+  if (traceError == 0) return true;
+  std::fprintf(stderr, "zorvex-headless: %s: %s\n", tracePath.c_str(), std::strerror(traceError));
+  return false;
+}
+
+// Closes the audio file; false, with one line on stderr, when it could not be
+// written in full.
+bool FinishAudio() {
+  if (CloseWavRecorder()) return true;
+  std::fprintf(stderr, "zorvex-headless: %s: cannot write\n", audioPath.c_str());
+  return false;
 }
 
 // The frame in which EXIT is confirmed still gets its trace line and its sound.
-void WriteLastLine() {
+bool WriteLastLine() {
   WriteTraceLine();
-  FinishTrace();
   RecordFrameAudio();
-  if (!CloseWavRecorder()) std::fputs("zorvex-headless: cannot write the audio file\n", stderr);
+  const bool traceWritten = FinishTrace();
+  const bool audioWritten = FinishAudio();
+  return traceWritten && audioWritten && !shotFailed;
 }
 
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
@@ -178,13 +203,51 @@ bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& va
   return true;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+// Reads a key script: a regular file of a few MiB at most, opened without
+// blocking (a FIFO would otherwise hang the runner before the game starts).
+bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat status;
+  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (!ok) error = path + ": not a regular file";
+  if (ok && status.st_size > kMaxKeyScriptBytes) {
+    error = path + ": larger than " + std::to_string(kMaxKeyScriptBytes) + " bytes";
+    ok = false;
+  }
+  char chunk[65536];
+  while (ok) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = path + ": " + std::strerror(errno);
+      ok = false;
+    }
+    if (got <= 0) break;
+    text.append(chunk, static_cast<size_t>(got));
+    if (static_cast<int64_t>(text.size()) > kMaxKeyScriptBytes) {
+      error = path + ": larger than " + std::to_string(kMaxKeyScriptBytes) + " bytes";
+      ok = false;
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+// File arguments name files relative to where the runner was started; the
+// game changes the current directory to its own folder when it opens a pack.
+bool MakeAbsolute(std::string& path, std::string& error) {
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+  if (failure) {
+    error = path + ": " + failure.message();
+    return false;
+  }
+  path = absolute.string();
+  return true;
 }
 
 }  // namespace
@@ -222,9 +285,13 @@ double Bot::PressChance(int code) {
   return 0.06;
 }
 
-double Bot::ReleaseChance(int code) { return code == kKeySpace ? 0.05 : 0.1; }
+double Bot::ReleaseChance(int code) {
+  return code == kKeySpace ? 0.05 : 0.1;
+}
 
-bool Bot::Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(generator_) < p; }
+bool Bot::Chance(double p) {
+  return std::uniform_real_distribution<double>(0, 1)(generator_) < p;
+}
 
 void Bot::Set(int i, bool down) {
   down_[i] = down;
@@ -298,10 +365,7 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
       }
     } else if (option == "--keys") {
       std::string text;
-      if (!ReadFile(value, text)) {
-        error = value + ": " + std::strerror(errno);
-        return false;
-      }
+      if (!ReadKeyScriptFile(value, text, error)) return false;
       if (!ParseKeyScript(text, options.keys, error)) {
         error = value + ": " + error;
         return false;
@@ -313,17 +377,15 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
         error = "--shot takes FRAME:FILE with FRAME from 1";
         return false;
       }
-      options.shots.push_back({static_cast<int32_t>(number), value.substr(colon + 1)});
+      std::string file = value.substr(colon + 1);
+      if (!MakeAbsolute(file, error)) return false;
+      options.shots.push_back({static_cast<int32_t>(number), file});
     } else if (option == "--trace") {
       options.traceFile = value;
+      if (!MakeAbsolute(options.traceFile, error)) return false;
     } else if (option == "--audio") {
-      std::error_code failure;
-      const std::filesystem::path path = std::filesystem::absolute(value, failure);
-      if (failure || value.empty()) {
-        error = "--audio takes a file name";
-        return false;
-      }
-      options.audioFile = path.string();
+      options.audioFile = value;
+      if (!MakeAbsolute(options.audioFile, error)) return false;
     } else {
       error = "unknown option " + option;
       return false;
@@ -333,18 +395,21 @@ bool ParseRunnerOptions(int argc, char** argv, RunnerOptions& options, std::stri
 }
 
 int RunHeadless(const RunnerOptions& options) {
+  // Before the trace is created: a lost program directory creates nothing.
+  FindProgramDirectoryOrExit();
   if (!options.traceFile.empty()) {
+    tracePath = options.traceFile;
     traceOut = std::fopen(options.traceFile.c_str(), "w");
     if (!traceOut) {
       std::fprintf(stderr, "zorvex-headless: %s: %s\n", options.traceFile.c_str(),
                    std::strerror(errno));
-      return 2;
+      return 1;
     }
   }
-  if (!options.audioFile.empty() && !OpenWavRecorder(options.audioFile)) {
-    std::fprintf(stderr, "zorvex-headless: %s: %s\n", options.audioFile.c_str(),
-                 std::strerror(errno));
-    return 2;
+  audioPath = options.audioFile;
+  if (!audioPath.empty() && !OpenWavRecorder(audioPath)) {
+    std::fprintf(stderr, "zorvex-headless: %s: %s\n", audioPath.c_str(), std::strerror(errno));
+    return 1;
   }
   if (options.seedGiven) headlessSetSeed(options.seed);
   setRandomHook(RecordRandom);
@@ -355,7 +420,6 @@ int RunHeadless(const RunnerOptions& options) {
   WriteTraceLine();  // frame 0: the start-up and the first title entry
 
   Bot bot(options.botSeed);
-  int status = 0;
   for (int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
     current = FrameRecord{};
     current.frame = frame;
@@ -366,21 +430,20 @@ int RunHeadless(const RunnerOptions& options) {
     if (options.botGiven) bot.Step();
     // The picture shown by this frame's presentFrame is the back buffer now.
     for (const Shot& shot : options.shots) {
-      if (shot.frame == frame && !writePng565(shot.file, backBufferPixels(), kScreenWidth,
-                                              kScreenHeight)) {
-        std::fprintf(stderr, "zorvex-headless: cannot write %s\n", shot.file.c_str());
-        status = 2;
+      if (shot.frame != frame) continue;
+      errno = 0;
+      if (!writePng565(shot.file, backBufferPixels(), kScreenWidth, kScreenHeight)) {
+        std::fprintf(stderr, "zorvex-headless: %s: %s\n", shot.file.c_str(),
+                     errno ? std::strerror(errno) : "cannot be written");
+        shotFailed = true;
       }
     }
     RunFrame();
     WriteTraceLine();
     RecordFrameAudio();
   }
-  FinishTrace();
-  if (!CloseWavRecorder()) {
-    std::fprintf(stderr, "zorvex-headless: %s: cannot write\n", options.audioFile.c_str());
-    status = 2;
-  }
+  const bool traceWritten = FinishTrace();
+  const bool audioWritten = FinishAudio();
   shutDownPlatform(closePack);
-  return status;
+  return traceWritten && audioWritten && !shotFailed ? 0 : 1;
 }

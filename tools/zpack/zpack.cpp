@@ -123,11 +123,20 @@ int decodeCommand(const std::string& blockName, const std::string& out) {
 
 int createCommand(const std::string& packName, int fileCount, char** files) {
   std::vector<uint8_t> pack;
+  const std::string tooLarge = "larger than the game takes from a pack member (" +
+                               std::to_string(kMaxMemberSize >> 20) + " MiB)";
   for (int f = 0; f < fileCount; ++f) {
+    // Refused before reading, so that every pack written is one the game reads.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(files[f], error);
+    if (!error && size > kMaxMemberSize) {
+      fail(files[f], tooLarge);
+      return kUsageOrIoError;
+    }
     const auto data = readWholeFile(files[f]);
     if (!data) return kUsageOrIoError;
-    if (data->size() > UINT32_MAX) {
-      fail(files[f], "larger than a pack member can hold (4 GiB - 1 bytes)");
+    if (data->size() > kMaxMemberSize) {
+      fail(files[f], tooLarge);
       return kUsageOrIoError;
     }
     const std::vector<uint8_t> block = encodeBlock(data->data(), data->size());
