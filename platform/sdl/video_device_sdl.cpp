@@ -20,6 +20,7 @@
 #include "platform/audio_device.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "platform/sdl/controller_input.h"
 #include "platform/sdl/sharp_scale.h"
 
 namespace {
@@ -47,10 +48,6 @@ bool unfocused = false;
 bool soundPaused = false;
 
 bool keyboardKeys[kKeyCount];
-// Controller-driven codes, one source per cause so that releasing the d-pad
-// does not cancel an arrow still held by the stick.
-enum ControllerSource { kButtons = 0, kStick = 1, kSourceCount = 2 };
-bool controllerKeys[kSourceCount][kKeyCount];
 
 // SDL scancodes to DirectInput keyboard scan codes; 0: no such key.
 struct ScanCodePair {
@@ -247,50 +244,9 @@ void toggleFullscreen() {
   }
 }
 
-void setControllerKey(ControllerSource source, int code, bool down) {
-  controllerKeys[source][code] = down;
-}
-
-void handleButton(uint8_t button, bool down) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      setControllerKey(kButtons, kKeyUp, down);
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      setControllerKey(kButtons, kKeyDown, down);
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      setControllerKey(kButtons, kKeyLeft, down);
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      setControllerKey(kButtons, kKeyRight, down);
-      break;
-    case SDL_CONTROLLER_BUTTON_A:
-      setControllerKey(kButtons, kKeySpace, down);
-      break;
-    case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_BACK:
-      setControllerKey(kButtons, kKeyEscape, down);
-      break;
-    default:
-      break;
-  }
-}
-
-void handleAxis(uint8_t axis, int16_t value) {
-  constexpr int kDeadZone = 12000;  // of 32767
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-    setControllerKey(kStick, kKeyLeft, value < -kDeadZone);
-    setControllerKey(kStick, kKeyRight, value > kDeadZone);
-  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-    setControllerKey(kStick, kKeyUp, value < -kDeadZone);
-    setControllerKey(kStick, kKeyDown, value > kDeadZone);
-  }
-}
-
 void releaseAllKeys() {
   std::fill(std::begin(keyboardKeys), std::end(keyboardKeys), false);
-  for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
+  releaseControllerKeys();
 }
 
 // The picture's place on an output of width x height: the largest 4:3
@@ -623,23 +579,8 @@ void devicePumpEvents() {
       case SDL_WINDOWEVENT:
         handleWindowEvent(event.window.event);
         break;
-      case SDL_CONTROLLERDEVICEADDED:
-        SDL_GameControllerOpen(event.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        SDL_GameController* controller = SDL_GameControllerFromInstanceID(event.cdevice.which);
-        if (controller) SDL_GameControllerClose(controller);
-        for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
-        break;
-      }
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        handleButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      case SDL_CONTROLLERAXISMOTION:
-        handleAxis(event.caxis.axis, event.caxis.value);
-        break;
       default:
+        handleControllerEvent(event);
         break;
     }
   }
@@ -667,8 +608,7 @@ bool deviceWaitWhileAway() {
 
 void deviceKeyStates(bool* down) {
   for (int code = 0; code < kKeyCount; ++code) {
-    down[code] =
-        keyboardKeys[code] || controllerKeys[kButtons][code] || controllerKeys[kStick][code];
+    down[code] = keyboardKeys[code] || controllerHoldsKey(code);
   }
 }
 

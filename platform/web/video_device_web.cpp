@@ -11,6 +11,7 @@
 
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "platform/sdl/controller_input.h"
 
 namespace {
 
@@ -52,10 +53,6 @@ double lastFrameTimeMs = -1.0;
 constexpr double kMaxFrameCredit = 1.5;
 
 bool keyboardKeys[kKeyCount];
-// Controller-driven codes, one source per cause so that releasing the d-pad
-// does not cancel an arrow still held by the stick.
-enum ControllerSource { kButtons = 0, kStick = 1, kSourceCount = 2 };
-bool controllerKeys[kSourceCount][kKeyCount];
 
 // The keys the game reads, as DirectInput scan codes. Other keys are left to
 // the browser (F5, F11, Ctrl+W and the like keep working on the page).
@@ -71,51 +68,12 @@ constexpr ScanCodePair kScanCodes[] = {
 
 void releaseAllKeys() {
   std::fill(std::begin(keyboardKeys), std::end(keyboardKeys), false);
-  for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
+  releaseControllerKeys();
 }
 
 void handleKey(SDL_Scancode scancode, bool down) {
   for (const ScanCodePair& pair : kScanCodes) {
     if (pair.sdl == scancode) keyboardKeys[pair.code] = down;
-  }
-}
-
-void handleButton(uint8_t button, bool down) {
-  int code = 0;
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      code = kKeyUp;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      code = kKeyDown;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      code = kKeyLeft;
-      break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      code = kKeyRight;
-      break;
-    case SDL_CONTROLLER_BUTTON_A:
-      code = kKeySpace;
-      break;
-    case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_BACK:
-      code = kKeyEscape;
-      break;
-    default:
-      return;
-  }
-  controllerKeys[kButtons][code] = down;
-}
-
-void handleAxis(uint8_t axis, int16_t value) {
-  constexpr int kDeadZone = 12000;  // of 32767
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-    controllerKeys[kStick][kKeyLeft] = value < -kDeadZone;
-    controllerKeys[kStick][kKeyRight] = value > kDeadZone;
-  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-    controllerKeys[kStick][kKeyUp] = value < -kDeadZone;
-    controllerKeys[kStick][kKeyDown] = value > kDeadZone;
   }
 }
 
@@ -132,24 +90,9 @@ void pumpEvents() {
         // Keys let go while the page had no focus send no release.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
         break;
-      case SDL_CONTROLLERDEVICEADDED:
-        SDL_GameControllerOpen(event.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        SDL_GameController* controller = SDL_GameControllerFromInstanceID(event.cdevice.which);
-        if (controller) SDL_GameControllerClose(controller);
-        for (auto& source : controllerKeys) std::fill(std::begin(source), std::end(source), false);
-        break;
-      }
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        handleButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      case SDL_CONTROLLERAXISMOTION:
-        handleAxis(event.caxis.axis, event.caxis.value);
-        break;
       default:
-        // SDL_QUIT included: a page is closed by the browser, not by the game.
+        // SDL_QUIT is ignored: a page is closed by the browser, not by the game.
+        handleControllerEvent(event);
         break;
     }
   }
@@ -241,8 +184,7 @@ bool deviceWaitWhileAway() {
 
 void deviceKeyStates(bool* down) {
   for (int code = 0; code < kKeyCount; ++code) {
-    down[code] =
-        keyboardKeys[code] || controllerKeys[kButtons][code] || controllerKeys[kStick][code];
+    down[code] = keyboardKeys[code] || controllerHoldsKey(code);
   }
 }
 

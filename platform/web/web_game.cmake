@@ -24,8 +24,10 @@ target_include_directories(zorvex_platform_base PUBLIC ${root})
 # The shared core as on the desktop, less the PNG writer of the headless tools.
 file(GLOB core_sources CONFIGURE_DEPENDS ${root}/platform/core/*.cpp)
 list(REMOVE_ITEM core_sources ${root}/platform/core/png_writer.cpp)
-# The SDL audio device works unchanged through SDL2's Web Audio back end.
+# The SDL audio device works unchanged through SDL2's Web Audio back end, and
+# controllers arrive through SDL's gamepad events as on the desktop.
 add_library(zorvex_platform_web STATIC ${core_sources} ${root}/platform/web/video_device_web.cpp
+                                       ${root}/platform/sdl/controller_input.cpp
                                        ${root}/platform/sdl/audio_device_sdl.cpp)
 target_include_directories(zorvex_platform_web PUBLIC ${root})
 target_link_libraries(zorvex_platform_web PUBLIC zorvex_platform_base PkgConfig::SDL2 PkgConfig::XMP)
