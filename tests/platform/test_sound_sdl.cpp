@@ -38,6 +38,17 @@ std::vector<int16_t> ramp() {
 }
 
 int startedCount = 0;
+// The raw 16-bit samples the disk writer left in path; empty when it cannot be read.
+std::vector<int16_t> readSamples(const std::string& path) {
+  std::error_code error;
+  std::vector<int16_t> samples(std::filesystem::file_size(path, error) / 2);
+  FILE* in = error ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!in) return {};
+  if (std::fread(samples.data(), 2, samples.size(), in) != samples.size()) samples.clear();
+  std::fclose(in);
+  return samples;
+}
+
 void countStart(int) {
   ++startedCount;
 }
@@ -82,11 +93,8 @@ TEST(SdlAudioDevice, TheMixedSoundReachesTheOutput) {
   }
   shutDownSoundEffects();
 
-  std::vector<int16_t> stream(std::filesystem::file_size(output) / 2);
-  FILE* f = std::fopen(output.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fread(stream.data(), 2, stream.size(), f), stream.size());
-  std::fclose(f);
+  const std::vector<int16_t> stream = readSamples(output);
+  ASSERT_FALSE(stream.empty());
   // The ramp appears once, on both channels, frame for frame, at the level of
   // the effects in the mix.
   int found = 0;
@@ -148,11 +156,8 @@ TEST(SdlAudioDevice, GameThreadCallsWhileTheDevicePulls) {
   shutDownMusicPlayer();
   shutDownSoundEffects();
 
-  std::vector<int16_t> stream(std::filesystem::file_size(output) / 2);
-  FILE* in = std::fopen(output.c_str(), "rb");
-  ASSERT_NE(in, nullptr);
-  ASSERT_EQ(std::fread(stream.data(), 2, stream.size(), in), stream.size());
-  std::fclose(in);
+  const std::vector<int16_t> stream = readSamples(output);
+  ASSERT_FALSE(stream.empty());
   EXPECT_GT(std::count_if(stream.begin(), stream.end(), [](int16_t v) { return v != 0; }), 1000);
 }
 
