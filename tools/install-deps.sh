@@ -9,7 +9,7 @@ set -euo pipefail
 
 build_packages=(cmake ninja-build pkg-config g++ libsdl2-dev libxmp-dev zlib1g-dev libpng-dev)
 package_packages=(dpkg-dev file)
-test_packages=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+test_packages=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libdeflate-dev
                xvfb xauth xdotool imagemagick x11-utils python3
                lintian desktop-file-utils appstream)
 
