@@ -31,11 +31,17 @@ constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
 constexpr uint32_t kPricedLengths = 16;
 constexpr int kMaxTreeSteps = 256;     // tree nodes visited per byte searched
 constexpr int kSkippedTreeSteps = 16;  // and per byte inside a long match
+// Inputs of more than one stretch get a shallower search.
+constexpr int kMaxTreeStepsLarge = 64;
+constexpr int kSkippedTreeStepsLarge = 16;
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = 256;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr int kPaths = 2;               // paths kept per parse state, by last distance
-constexpr size_t kMaxLiteralBases = 8;  // 7-bit literal bases one block may use
+constexpr size_t kMaxLiteralBases = 8;  // 7-bit literal bases one stretch may use
+// The parse runs over stretches of this many bytes at a time (its memory
+// grows with the stretch); inputs up to this size are parsed whole.
+constexpr uint32_t kStretch = 1u << 17;
 
 // Cost in bits of each token's fixed part.
 constexpr uint32_t kOneByteTokenBits = 7;         // zero byte, near copy
@@ -105,7 +111,8 @@ struct Match {
   uint32_t distance;
 };
 
-// What the match finder learned about the input.
+// What the match finder learned about the positions of one stretch of the
+// input (indices relative to its start).
 struct MatchTable {
   std::vector<uint32_t> first;           // matches of position i: [first[i], first[i + 1])
   std::vector<Match> matches;            // by position, lengths growing
@@ -113,108 +120,147 @@ struct MatchTable {
   std::vector<uint8_t> insideLongMatch;  // 1: covered by an earlier match of kNiceLength+
 };
 
-MatchTable findMatches(const uint8_t* data, uint32_t size) {
-  MatchTable table;
-  table.first.assign(size + 1, 0);
-  table.nearDistance.assign(size, 0);
-  table.insideLongMatch.assign(size, 0);
-  table.matches.reserve(size);
-  // Small inputs get small tables: setting them up would cost more than
-  // the search.
-  const uint32_t hashBits = std::clamp<uint32_t>(std::bit_width(size), 8, kMaxHashBits);
-  std::vector<uint32_t> head3(size_t{1} << hashBits, kNoPosition);
-  std::vector<uint32_t> head2(size_t{1} << hashBits, kNoPosition);
-  std::vector<uint32_t> previous2(size, kNoPosition);
+// The match finder. It walks the input once, from the start, one stretch at
+// a time; its trees reach back over everything before the current position.
+// The nearest 2-byte match is only of use up to 638 back, so its chain is
+// kept for the last 1024 positions only.
+class MatchFinder {
+ public:
+  MatchFinder(const uint8_t* data, uint32_t size)
+      : data_(data),
+        size_(size),
+        // Small inputs get small tables: setting them up would cost more
+        // than the search.
+        hashBits_(std::clamp<uint32_t>(std::bit_width(size), 8, kMaxHashBits)),
+        head3_(size_t{1} << hashBits_, kNoPosition),
+        head2_(size_t{1} << hashBits_, kNoPosition),
+        previous2_(kNearWindow, kNoPosition),
+        children_(size_t{2} * size, kNoPosition),
+        maxSteps_(size > kStretch ? kMaxTreeStepsLarge : kMaxTreeSteps),
+        skippedSteps_(size > kStretch ? kSkippedTreeStepsLarge : kSkippedTreeSteps) {}
+
+  // The matches of positions [start, end), which must follow the stretch
+  // found before.
+  MatchTable find(uint32_t start, uint32_t end);
+
+ private:
+  static constexpr uint32_t kNearWindow = 1024;  // a power of 2 above 638
+
+  uint32_t insert(uint32_t i, bool report, std::vector<Match>& matches);
+
+  const uint8_t* data_;
+  uint32_t size_;
+  uint32_t hashBits_;
+  std::vector<uint32_t> head3_;
+  std::vector<uint32_t> head2_;
+  std::vector<uint32_t> previous2_;  // by position modulo kNearWindow
   // Binary trees of earlier positions, one per 3-byte hash: every position's
   // subtrees hold only older positions, ordered by the bytes that follow
   // them (children[2 i]: smaller, children[2 i + 1]: larger).
-  std::vector<uint32_t> children(size_t{2} * size, kNoPosition);
+  std::vector<uint32_t> children_;
+  int maxSteps_;
+  int skippedSteps_;
+  uint32_t skipUntil_ = 0;
+};
 
-  // Puts position i at the root of its tree. With report set, the matches
-  // met on the way down are recorded (lengths growing, nearer first); the
-  // longest length is returned.
-  auto insert = [&](uint32_t i, bool report) -> uint32_t {
-    if (i + 1 < size) {
-      const uint32_t key = hash2(data + i, hashBits);
-      previous2[i] = head2[key];
-      head2[key] = i;
-    }
-    if (i + 2 >= size) return 1;
-    const uint32_t key = hash3(data + i, hashBits);
-    uint32_t candidate = head3[key];
-    head3[key] = i;
-    const uint8_t* current = data + i;
-    const uint32_t limit = std::min(size - i, kNiceLength);
-    uint32_t* smaller = &children[size_t{2} * i];
-    uint32_t* larger = &children[size_t{2} * i + 1];
-    uint32_t smallerLength = 0, largerLength = 0, best = 1;
-    for (int steps = report ? kMaxTreeSteps : kSkippedTreeSteps;
-         candidate != kNoPosition && steps > 0; --steps) {
-      const uint8_t* other = data + candidate;
-      uint32_t length = std::min(smallerLength, largerLength);
-      length += matchLength(current + length, other + length, limit - length);
-      if (length > best) {
-        best = length;
-        if (report) {
-          uint32_t full = length;
-          if (length == limit)
-            full += matchLength(current + length, other + length, size - i - length);
-          table.matches.push_back({full, i - candidate});
-          best = full;
-        }
-      }
-      uint32_t* pair = &children[size_t{2} * candidate];
-      if (length == limit) {
-        // Equal as far as the tree compares: the candidate's subtrees
-        // become the new root's.
-        *smaller = pair[0];
-        *larger = pair[1];
-        return best;
-      }
-      if (other[length] < current[length]) {
-        *smaller = candidate;
-        smaller = &pair[1];
-        candidate = pair[1];
-        smallerLength = length;
-      } else {
-        *larger = candidate;
-        larger = &pair[0];
-        candidate = pair[0];
-        largerLength = length;
+// Puts position i at the root of its tree. With report set, the matches met
+// on the way down are recorded (lengths growing, nearer first); the longest
+// length is returned.
+uint32_t MatchFinder::insert(uint32_t i, bool report, std::vector<Match>& matches) {
+  const uint8_t* data = data_;
+  const uint32_t size = size_;
+  if (i + 1 < size) {
+    const uint32_t key = hash2(data + i, hashBits_);
+    previous2_[i % kNearWindow] = head2_[key];
+    head2_[key] = i;
+  }
+  if (i + 2 >= size) return 1;
+  const uint32_t key = hash3(data + i, hashBits_);
+  uint32_t candidate = head3_[key];
+  head3_[key] = i;
+  const uint8_t* current = data + i;
+  const uint32_t limit = std::min(size - i, kNiceLength);
+  uint32_t* smaller = &children_[size_t{2} * i];
+  uint32_t* larger = &children_[size_t{2} * i + 1];
+  uint32_t smallerLength = 0, largerLength = 0, best = 1;
+  for (int steps = report ? maxSteps_ : skippedSteps_; candidate != kNoPosition && steps > 0;
+       --steps) {
+    const uint8_t* other = data + candidate;
+    uint32_t length = std::min(smallerLength, largerLength);
+    length += matchLength(current + length, other + length, limit - length);
+    if (length > best) {
+      best = length;
+      if (report) {
+        uint32_t full = length;
+        if (length == limit)
+          full += matchLength(current + length, other + length, size - i - length);
+        matches.push_back({full, i - candidate});
+        best = full;
       }
     }
-    *smaller = kNoPosition;
-    *larger = kNoPosition;
-    return best;
-  };
+    uint32_t* pair = &children_[size_t{2} * candidate];
+    if (length == limit) {
+      // Equal as far as the tree compares: the candidate's subtrees become
+      // the new root's.
+      *smaller = pair[0];
+      *larger = pair[1];
+      return best;
+    }
+    if (other[length] < current[length]) {
+      *smaller = candidate;
+      smaller = &pair[1];
+      candidate = pair[1];
+      smallerLength = length;
+    } else {
+      *larger = candidate;
+      larger = &pair[0];
+      candidate = pair[0];
+      largerLength = length;
+    }
+  }
+  *smaller = kNoPosition;
+  *larger = kNoPosition;
+  return best;
+}
 
-  uint32_t skipUntil = 0;
-  for (uint32_t i = 0; i < size; ++i) {
-    table.first[i] = static_cast<uint32_t>(table.matches.size());
+MatchTable MatchFinder::find(uint32_t start, uint32_t end) {
+  const uint8_t* data = data_;
+  const uint32_t size = size_;
+  const uint32_t count = end - start;
+  MatchTable table;
+  table.first.assign(count + 1, 0);
+  table.nearDistance.assign(count, 0);
+  table.insideLongMatch.assign(count, 0);
+  table.matches.reserve(count);
+  for (uint32_t i = start; i < end; ++i) {
+    const uint32_t at = i - start;
+    table.first[at] = static_cast<uint32_t>(table.matches.size());
     for (uint32_t d = 1; d <= 14 && d <= i; ++d) {
       if (data[i - d] == data[i]) {
-        table.nearDistance[i] = static_cast<uint8_t>(d);
+        table.nearDistance[at] = static_cast<uint8_t>(d);
         break;
       }
     }
-    if (i < skipUntil) {
-      table.insideLongMatch[i] = 1;
-      insert(i, false);
+    // A stretch's first position is searched even inside a long match,
+    // which the end of the stretch before has cut.
+    if (i < skipUntil_ && i != start) {
+      table.insideLongMatch[at] = 1;
+      insert(i, false, table.matches);
       continue;
     }
     uint32_t nearest2 = kNoPosition;
     if (i + 1 < size) {
-      uint32_t candidate = head2[hash2(data + i, hashBits)];
+      uint32_t candidate = head2_[hash2(data + i, hashBits_)];
       for (int steps = 0; candidate != kNoPosition && i - candidate <= 638 && steps < 8; ++steps) {
         if (data[candidate] == data[i] && data[candidate + 1] == data[i + 1]) {
           nearest2 = candidate;
           break;
         }
-        candidate = previous2[candidate];
+        candidate = previous2_[candidate % kNearWindow];
       }
     }
     const size_t before = table.matches.size();
-    const uint32_t best = insert(i, true);
+    const uint32_t best = insert(i, true, table.matches);
     // A tree walk may meet a farther match before a nearer one of the same
     // or a longer length; only matches that are nearer than every longer
     // one are kept.
@@ -242,9 +288,9 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
         }
       }
     }
-    if (best >= kNiceLength) skipUntil = i + best;
+    if (best >= kNiceLength) skipUntil_ = i + best;
   }
-  table.first[size] = static_cast<uint32_t>(table.matches.size());
+  table.first[count] = static_cast<uint32_t>(table.matches.size());
   return table;
 }
 
@@ -290,8 +336,9 @@ bool fitsSevenBits(uint8_t byte, uint8_t base) {
 // has moved on to another distance. Matches set their own distance, so they are expanded
 // from the cheapest path only; tokens that keep the distance are expanded
 // from both.
-std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& table,
-                         const Settings& settings) {
+std::vector<Token> parse(const uint8_t* data, uint32_t start, uint32_t end, const MatchTable& table,
+                         const Settings& settings, uint32_t lastOffset) {
+  const uint32_t size = end - start;
   constexpr uint64_t kUnreached = std::numeric_limits<uint64_t>::max();
   struct Path {
     uint64_t cost = kUnreached;
@@ -324,27 +371,28 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
   };
 
   // The switch before the first literal is priced at the start.
-  offer(pathsOf(0, kEightBits), kToEightBitLiteralsBits, 1, Token{}, 0, 0);
+  offer(pathsOf(0, kEightBits), kToEightBitLiteralsBits, lastOffset, Token{}, 0, 0);
   for (int m = 1; m < modes; ++m) {
-    offer(pathsOf(0, m), kToSevenBitLiteralsBits, 1, Token{}, static_cast<uint8_t>(m), 0);
+    offer(pathsOf(0, m), kToSevenBitLiteralsBits, lastOffset, Token{}, static_cast<uint8_t>(m), 0);
   }
 
-  for (uint32_t i = 0; i < size; ++i) {
+  for (uint32_t at = 0; at < size; ++at) {
+    const uint32_t i = start + at;  // position in the input; at: in the stretch
     // Literal modes matter only at literals, so a state that costs at least
     // as much as the cheapest one plus the switch into its mode leads
     // nowhere the cheapest one cannot reach as cheaply: it is not expanded.
     uint64_t cheapest = kUnreached;
-    for (int m = 0; m < modes; ++m) cheapest = std::min(cheapest, pathsOf(i, m)[0].cost);
+    for (int m = 0; m < modes; ++m) cheapest = std::min(cheapest, pathsOf(at, m)[0].cost);
     for (int m = 0; m < modes; ++m) {
       const uint8_t mode = static_cast<uint8_t>(m);
       const uint64_t dominated =
           cheapest + (m == kEightBits ? kToEightBitLiteralsBits : kToSevenBitLiteralsBits);
       for (uint8_t k = 0; k < kPaths; ++k) {
-        const Path from = pathsOf(i, mode)[k];
+        const Path from = pathsOf(at, mode)[k];
         if (from.cost == kUnreached || from.cost >= dominated) continue;
         auto relax = [&](uint32_t length, uint64_t bits, TokenKind kind, uint32_t distance,
                          uint32_t newOffset, uint8_t toMode) {
-          offer(pathsOf(size_t{i} + length, toMode), from.cost + bits, newOffset,
+          offer(pathsOf(size_t{at} + length, toMode), from.cost + bits, newOffset,
                 Token{kind, toMode, length, distance}, mode, k);
         };
 
@@ -352,8 +400,8 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
         const uint8_t byte = data[i];
         if (byte == 0) {
           relax(1, kOneByteTokenBits, kZeroByte, 0, offset, mode);
-        } else if (table.nearDistance[i]) {
-          relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset, mode);
+        } else if (table.nearDistance[at]) {
+          relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[at], offset, mode);
         } else {
           const uint64_t toEight = 9 + (mode == kEightBits ? 0 : kToEightBitLiteralsBits);
           relax(1, toEight, kLiteral, 0, offset, kEightBits);
@@ -363,16 +411,16 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
             relax(1, toSeven, kLiteral, 0, offset, static_cast<uint8_t>(to));
           }
         }
-        if (i + kRawGroup <= size) {
+        if (i + kRawGroup <= end) {
           // A group right after another one continues its run: no prefix.
           const uint64_t bits = kRawGroupBits - (from.arrival.kind == kRaw ? kRawRunPrefixBits : 0);
           relax(kRawGroup, bits, kRaw, 0, offset, mode);
         }
-        if (table.insideLongMatch[i]) continue;
+        if (table.insideLongMatch[at]) continue;
 
         if (offset <= i) {
           const uint32_t repeatLength =
-              matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
+              matchLength(data + i, data + i - offset, std::min(end - i, kNiceLength));
           for (uint64_t length = 2; length <= repeatLength;
                length = nextPricedLength(length, repeatLength, 0)) {
             relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset, mode);
@@ -380,8 +428,10 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
         }
         if (k > 0) continue;
         uint32_t shorter = 1;
-        for (uint32_t j = table.first[i]; j < table.first[i + 1]; ++j) {
-          const Match match = table.matches[j];
+        for (uint32_t j = table.first[at]; j < table.first[at + 1]; ++j) {
+          // A match is cut where the stretch ends.
+          const Match match = {std::min(table.matches[j].length, end - i),
+                               table.matches[j].distance};
           const uint32_t bonus = lengthBonus(match.distance);
           const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
           for (uint64_t length = std::max(first, 2u); length <= match.length;
@@ -417,12 +467,15 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
   return tokens;
 }
 
-// Writes bits most significant first into 32-bit little-endian words.
+// Writes bits most significant first into 32-bit little-endian words, or
+// only counts them (without an output).
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
 
   void put(uint32_t value, uint32_t count) {
+    bitCount_ += count;
+    if (!out_) return;
     pending_ = pending_ << count | value;
     pendingCount_ += count;
     if (pendingCount_ >= 32) {
@@ -440,42 +493,42 @@ class BitWriter {
   }
 
   void flush() {
-    if (pendingCount_ > 0) word(static_cast<uint32_t>(pending_ << (32 - pendingCount_)));
+    if (out_ && pendingCount_ > 0) word(static_cast<uint32_t>(pending_ << (32 - pendingCount_)));
     pending_ = 0;
     pendingCount_ = 0;
   }
+
+  uint64_t bitCount() const { return bitCount_; }
 
  private:
   void word(uint32_t w) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
                               static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
-    out_.insert(out_.end(), bytes, bytes + 4);
+    out_->insert(out_->end(), bytes, bytes + 4);
   }
 
-  std::vector<uint8_t>& out_;
+  std::vector<uint8_t>* out_;
   uint64_t pending_ = 0;
   uint32_t pendingCount_ = 0;
+  uint64_t bitCount_ = 0;
 };
 
-void putLiteralMode(BitWriter& writer, bool sevenBits, uint8_t base) {
-  writer.put(0b001, 3);
-  writer.put(0, 4);
-  writer.put(0, 1);
-  writer.put(sevenBits ? 0 : 1, 1);
-  if (sevenBits) writer.put(base, 8);
-}
+// What the stream has set so far, carried from one stretch to the next.
+struct StreamState {
+  uint32_t offsetBits = 8;
+  bool literalModeSet = false;
+  bool sevenBits = false;
+  uint8_t literalBase = 0;
+  uint32_t lastOffset = 1;
+};
 
-std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<Token>& tokens,
-                          const Settings& settings) {
-  std::vector<uint8_t> block = {0x5A, 0x51};
-  auto put32 = [&block](uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<uint8_t>(v >> shift));
-  };
-  put32(size);
-  put32(blockCheckValue(data, size));
-  BitWriter writer(block);
-
-  if (settings.offsetBits != 8) {
+// Writes the tokens of the stretch of the input from start: an offset-width
+// switch first where the settings want another width than the stream has,
+// and literal-mode switches lazily, right before a literal that needs
+// another mode than the one in force.
+void emit(BitWriter& writer, const uint8_t* data, uint32_t start, const std::vector<Token>& tokens,
+          const Settings& settings, StreamState& state) {
+  if (settings.offsetBits != state.offsetBits) {
     writer.put(0, 3 + 7);
     if (settings.offsetBits <= 15) {
       writer.put(1, 2);
@@ -484,28 +537,30 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
       writer.put(2, 2);
       writer.put(settings.offsetBits, 5);
     }
+    state.offsetBits = settings.offsetBits;
   }
 
-  // The literal mode is switched lazily, right before a literal that needs
-  // the other one.
-  bool modeSet = false;
-  uint8_t mode = kEightBits;
-
-  uint32_t position = 0;
+  uint32_t position = start;
   for (size_t t = 0; t < tokens.size(); ++t) {
     const Token& token = tokens[t];
     switch (token.kind) {
       case kLiteral: {
         const uint8_t byte = data[position];
-        if (!modeSet || mode != token.mode) {
-          putLiteralMode(writer, token.mode != kEightBits,
-                         token.mode != kEightBits ? settings.literalBases[token.mode - 1] : 0);
-          modeSet = true;
-          mode = token.mode;
+        const bool sevenBits = token.mode != kEightBits;
+        const uint8_t base = sevenBits ? settings.literalBases[token.mode - 1] : 0;
+        if (!state.literalModeSet || state.sevenBits != sevenBits || state.literalBase != base) {
+          writer.put(0b001, 3);
+          writer.put(0, 4);
+          writer.put(0, 1);
+          writer.put(sevenBits ? 0 : 1, 1);
+          if (sevenBits) writer.put(base, 8);
+          state.literalModeSet = true;
+          state.sevenBits = sevenBits;
+          state.literalBase = base;
         }
         writer.put(1, 1);
-        if (mode != kEightBits) {
-          writer.put(static_cast<uint8_t>(byte - settings.literalBases[mode - 1]), 7);
+        if (sevenBits) {
+          writer.put(static_cast<uint8_t>(byte - base), 7);
         } else {
           writer.put(byte, 8);
         }
@@ -523,6 +578,7 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
         writer.put(0b000, 3);
         writer.put(token.distance, 7);
         writer.put(token.length - 2, 2);
+        state.lastOffset = token.distance;
         break;
       case kRepeatMatch:
         writer.put(0b01, 2);
@@ -534,6 +590,7 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
         writer.gamma((static_cast<uint64_t>(token.distance) >> settings.offsetBits) + 3);
         writer.put(token.distance & ((1u << settings.offsetBits) - 1), settings.offsetBits);
         writer.gamma(token.length - lengthBonus(token.distance));
+        state.lastOffset = token.distance;
         break;
       case kRaw: {
         if (t == 0 || tokens[t - 1].kind != kRaw) {
@@ -548,18 +605,24 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
     }
     position += token.length;
   }
-  writer.put(0, 3 + 7 + 2);  // end marker
-  writer.flush();
-  return block;
+}
+
+// The bits the tokens take when written after the given state.
+uint64_t bitsOf(const uint8_t* data, uint32_t start, const std::vector<Token>& tokens,
+                const Settings& settings, StreamState state) {
+  BitWriter counter(nullptr);
+  emit(counter, data, start, tokens, settings, state);
+  return counter.bitCount();
 }
 
 // The offset width that prices the parse's long matches lowest, and the bits
 // it saves on them against the width the parse was made for.
-std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, uint32_t current) {
+std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, uint32_t current,
+                                             uint32_t inForce) {
   uint64_t bestCost = std::numeric_limits<uint64_t>::max(), currentCost = 0;
   uint32_t best = current;
   for (uint32_t offsetBits = 1; offsetBits <= 24; ++offsetBits) {
-    uint64_t total = offsetBits == 8 ? 0 : offsetBits <= 15 ? 16 : 17;
+    uint64_t total = offsetBits == inForce ? 0 : offsetBits <= 15 ? 16 : 17;
     for (const Token& token : tokens) {
       if (token.kind == kLongMatch)
         total += longMatchBits(token.distance, token.length, offsetBits);
@@ -642,39 +705,74 @@ std::pair<std::vector<uint8_t>, uint64_t> chooseLiteralBases(const uint8_t* data
   return {bases, total};
 }
 
-}  // namespace
-
-std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
-  const uint32_t n = static_cast<uint32_t>(size);
-  const MatchTable table = findMatches(data, n);
+// The tokens and settings for one stretch of the input, written after the
+// stream's state so far.
+// A stretch is parsed first with 8-bit literals and the offset width in
+// force, then again where another width or 7-bit literal modes promise a
+// gain.
+void encodeStretch(BitWriter& writer, const uint8_t* data, uint32_t start, uint32_t end,
+                   MatchFinder& finder, StreamState& state) {
+  const MatchTable table = finder.find(start, end);
 
   Settings settings;
-  std::vector<Token> tokens = parse(data, n, table, settings);
-  std::vector<uint8_t> best = emit(data, n, tokens, settings);
+  settings.offsetBits = state.offsetBits;
+
+  std::vector<Token> tokens = parse(data, start, end, table, settings, state.lastOffset);
+  // Candidates are compared by the size of a block that would end with
+  // them, in whole stream words.
+  auto wordsOf = [&](const std::vector<Token>& candidate, const Settings& with) {
+    return (bitsOf(data, start, candidate, with, state) + 12 + 31) / 32;
+  };
+  uint64_t bestWords = wordsOf(tokens, settings);
 
   // Each further parse is made only where the estimate promises a gain
-  // worth its time (a few tenths of a percent of the block).
-  const uint64_t worthBits = best.size() * 8 / 400 + 16;
-  const auto [offsetBits, offsetGain] = bestOffsetBits(tokens, settings.offsetBits);
+  // worth its time (a few tenths of a percent of the stretch).
+  const uint64_t worthBits = (kBlockHeaderSize + 4 * bestWords) * 8 / 400 + 16;
+  const auto [offsetBits, offsetGain] =
+      bestOffsetBits(tokens, settings.offsetBits, state.offsetBits);
   if (offsetGain > worthBits) {
     Settings wider = settings;
     wider.offsetBits = offsetBits;
-    std::vector<Token> candidate = parse(data, n, table, wider);
-    std::vector<uint8_t> block = emit(data, n, candidate, wider);
-    if (block.size() < best.size()) {
-      best.swap(block);
+    std::vector<Token> candidate = parse(data, start, end, table, wider, state.lastOffset);
+    const uint64_t words = wordsOf(candidate, wider);
+    if (words < bestWords) {
+      bestWords = words;
       tokens.swap(candidate);
       settings = wider;
     }
   }
 
-  const auto [bases, literalGain] = chooseLiteralBases(data, tokens, kMaxLiteralBases, worthBits);
+  const auto [bases, literalGain] =
+      chooseLiteralBases(data + start, tokens, kMaxLiteralBases, worthBits);
   if (literalGain > worthBits) {
     Settings seven = settings;
     seven.literalBases = bases;
-    const std::vector<Token> candidate = parse(data, n, table, seven);
-    std::vector<uint8_t> block = emit(data, n, candidate, seven);
-    if (block.size() < best.size()) best.swap(block);
+    std::vector<Token> candidate = parse(data, start, end, table, seven, state.lastOffset);
+    if (wordsOf(candidate, seven) < bestWords) {
+      tokens.swap(candidate);
+      settings = seven;
+    }
   }
-  return best;
+  emit(writer, data, start, tokens, settings, state);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
+  const uint32_t n = static_cast<uint32_t>(size);
+  std::vector<uint8_t> block = {0x5A, 0x51};
+  for (uint32_t v : {n, blockCheckValue(data, size)}) {
+    for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  BitWriter writer(&block);
+  StreamState state;
+  MatchFinder finder(data, n);
+  // The parse goes stretch by stretch, so that its memory stays bounded
+  // whatever the input's size; matches reach back over the whole input.
+  for (uint32_t start = 0; start < n; start += std::min(kStretch, n - start)) {
+    encodeStretch(writer, data, start, start + std::min(kStretch, n - start), finder, state);
+  }
+  writer.put(0, 3 + 7 + 2);  // end marker
+  writer.flush();
+  return block;
 }
