@@ -5,6 +5,10 @@
 // bits; scalars are 32-bit. The platform's own tables (sprites, sounds, key
 // flags) are not part of it, so a test can set, copy and compare this record
 // alone.
+//
+// game/game_state_fields.h lists every field by name; the traces are written
+// from it, so a field added here is added there too (the build or a test says
+// when one is missing).
 #pragma once
 
 #include <cstdint>
