@@ -274,18 +274,42 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
       if (literalWidth == 0) ZQ_FAIL();
       const int taken = static_cast<int>(literalWidth) + 1;
       const int dropped = 64 - static_cast<int>(literalWidth);
-      do {
-        if (out == limit) ZQ_FAIL();
+      const uint8_t base = static_cast<uint8_t>(literalBase);
+      for (;;) {
+        if (count >= 3 * taken && static_cast<size_t>(limit - out) >= kOverrun) {
+          // Three literals' worth of bits at once, without a branch: all
+          // three bytes are stored, and the output moves on past those
+          // that the stream really holds as literals (the first, and each
+          // next one while the run goes on).
+          const uint64_t second = bits << taken;
+          const uint64_t third = second << taken;
+          out[0] = static_cast<uint8_t>((bits << 1 >> dropped) + base);
+          out[1] = static_cast<uint8_t>((second << 1 >> dropped) + base);
+          out[2] = static_cast<uint8_t>((third << 1 >> dropped) + base);
+          const int more = static_cast<int>(second >> 63);
+          const int literals = 1 + more + (more & static_cast<int>(third >> 63));
+          out += literals;
+          bits <<= taken * literals;
+          count -= taken * literals;
+          if (literals < 3) break;  // the run has ended
+        } else {
+          if (out == limit) ZQ_FAIL();
+          if (count < taken) {
+            if constexpr (lengthKnown) ZQ_FAIL();  // the top-up has already taken all
+            ZQ_TOPUP(taken);
+          }
+          *out++ = static_cast<uint8_t>((bits << 1 >> dropped) + base);
+          bits <<= taken;
+          count -= taken;
+        }
+        if (!(bits >> 63)) break;
+        // A token boundary: the same top-up as before the first.
         if constexpr (lengthKnown) {
           ZQ_TOPUP(32);
-          if (count < taken) ZQ_FAIL();
         } else {
-          ZQ_TOPUP(12);  // a token boundary, as above
+          ZQ_TOPUP(12);
         }
-        *out++ = static_cast<uint8_t>((bits << 1 >> dropped) + literalBase);
-        bits <<= taken;
-        count -= taken;
-      } while (bits >> 63);
+      }
       continue;
     }
     const uint32_t prefix = static_cast<uint32_t>(bits >> 61);
