@@ -361,15 +361,13 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     // 001: zero byte, near copy, raw run or literal-mode switch
     uint32_t v;
     ZQ_TAKE(4, v);
-    if (v == 1) {
-      if (out == limit) ZQ_FAIL();
-      *out++ = 0;
-      continue;
-    }
-    if (v >= 2) {  // near copy: one byte from 1..14 back
-      if (v - 1 > static_cast<size_t>(out - destination) || out == limit) ZQ_FAIL();
-      *out = out[-static_cast<ptrdiff_t>(v - 1)];
-      ++out;
+    if (v >= 1) {
+      // The zero byte (v = 1) and the near copy of one byte from v - 1
+      // back (1..14) share a path: the byte v - 1 back, or 0.
+      const size_t distance = v - 1;
+      if (distance > static_cast<size_t>(out - destination) || out == limit) ZQ_FAIL();
+      const uint8_t copied = out[-static_cast<ptrdiff_t>(distance)];
+      *out++ = distance ? copied : 0;
       continue;
     }
     uint32_t r;
