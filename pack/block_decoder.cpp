@@ -73,9 +73,17 @@ void copy16(uint8_t* to, const uint8_t* from) {
 }
 
 // Stores v's bytes from the most significant down: the order in which a
-// raw run's stream bits become bytes.
+// raw run's stream bits become bytes. On a little-endian machine that is
+// one store of the bytes swapped (the masks below make one instruction).
 void store64BigEndian(uint8_t* to, uint64_t v) {
-  for (int i = 0; i < 8; ++i) to[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    v = v >> 32 | v << 32;
+    v = (v & 0xFFFF0000FFFF0000u) >> 16 | (v & 0x0000FFFF0000FFFFu) << 16;
+    v = (v & 0xFF00FF00FF00FF00u) >> 8 | (v & 0x00FF00FF00FF00FFu) << 8;
+    std::memcpy(to, &v, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) to[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+  }
 }
 
 // The length bonus of a long match by its distance, without branches.
@@ -125,18 +133,18 @@ const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) 
       out += 8;
       from += 8;
     } while (out < end);
-  } else if (distance == 1) {
-    const uint64_t pattern = out[-1] * uint64_t{0x0101010101010101u};
-    for (; out < end; out += 8) std::memcpy(out, &pattern, 8);
   } else {
-    // The first 8 bytes one at a time; from there on the copy repeats
-    // itself at the first multiple of the distance that is 8 or more, which
-    // 8-byte steps can read.
-    for (int i = 0; i < 8; ++i) out[i] = from[i];
-    out += 8;
-    size_t step = distance;
-    while (step < 8) step += distance;
-    for (from = out - step; out < end; out += 8, from += 8) copy8(out, from);
+    // A distance below 8 repeats a pattern of `distance` bytes. It is made
+    // once, 8 bytes long, and stored again and again, each time moved on by
+    // the most whole patterns that fit in 8 bytes; the copy reads nothing it
+    // has just stored, which would make the processor wait.
+    uint8_t bytes[8];
+    for (size_t i = 0; i < 8; ++i) bytes[i] = i < distance ? from[i] : bytes[i - distance];
+    uint64_t pattern;
+    std::memcpy(&pattern, bytes, 8);
+    size_t advance = distance;
+    while (advance + distance <= 8) advance += distance;
+    for (; out < end; out += advance) std::memcpy(out, &pattern, 8);
   }
   return end;
 }
@@ -276,6 +284,9 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
       const int dropped = 64 - static_cast<int>(literalWidth);
       const uint8_t base = static_cast<uint8_t>(literalBase);
       for (;;) {
+        // Without the block's length: a well-formed stream holds this
+        // literal and the end marker at least.
+        if constexpr (!lengthKnown) ZQ_TOPUP(taken + 12);
         if (count >= 3 * taken && static_cast<size_t>(limit - out) >= kOverrun) {
           // Three literals' worth of bits at once, without a branch: all
           // three bytes are stored, and the output moves on past those
@@ -303,12 +314,7 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
           count -= taken;
         }
         if (!(bits >> 63)) break;
-        // A token boundary: the same top-up as before the first.
-        if constexpr (lengthKnown) {
-          ZQ_TOPUP(32);
-        } else {
-          ZQ_TOPUP(12);
-        }
+        if constexpr (lengthKnown) ZQ_TOPUP(32);  // as before the first
       }
       continue;
     }
