@@ -55,8 +55,9 @@ void expectSameAsReference(const Bytes& block, size_t destinationSize) {
   ASSERT_EQ(actual.result, expected.result) << "bounded, destination " << destinationSize;
   ASSERT_EQ(actual.destination, expected.destination) << "bounded, destination " << destinationSize;
 
+  if (expected.result == 0) return;
   const size_t unpackedSize = blockUnpackedSize(block.data());
-  if (expected.result == 0 || destinationSize != unpackedSize) return;
+  if (destinationSize != unpackedSize) return;
   auto trusted = [](const uint8_t* b, size_t, uint8_t* d, size_t) { return decodeBlock(b, d); };
   auto referenceTrusted = [](const uint8_t* b, size_t, uint8_t* d, size_t) {
     return reference::decodeBlock(b, d);
