@@ -102,10 +102,19 @@ const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) 
   return from;
 }
 
-// A copy that ends less than kOverrun bytes before the limit: exact.
+// A copy that ends less than kOverrun bytes before the limit: nothing is
+// stored past its end. (The last token of a block often is a long copy.)
 [[gnu::noinline]] uint8_t* copyNearLimit(uint8_t* out, size_t distance, size_t length) {
   const uint8_t* from = out - distance;
-  for (uint8_t* const end = out + length; out < end;) *out++ = *from++;
+  uint8_t* const end = out + length;
+  if (distance == 1) {
+    std::memset(out, out[-1], length);
+    return end;
+  }
+  if (distance >= 8) {
+    for (; end - out >= 8; out += 8, from += 8) copy8(out, from);
+  }
+  while (out < end) *out++ = *from++;
   return out;
 }
 
@@ -133,6 +142,9 @@ const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) 
       out += 8;
       from += 8;
     } while (out < end);
+  } else if (length <= 8) {
+    // Short overlapping copies are quickest one byte at a time.
+    while (out < end) *out++ = *from++;
   } else {
     // A distance below 8 repeats a pattern of `distance` bytes. It is made
     // once, 8 bytes long, and stored again and again, each time moved on by
