@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pack/block_decoder.h"
+#include "pack/block_format.h"
 #include "pack/pack_reader.h"
 #include "tools/zpack/block_encoder.h"
 
@@ -156,10 +157,6 @@ bool writeOutput(const std::string& name, const std::vector<uint8_t>& bytes) {
   return writeOutput(name, {{bytes.data(), bytes.size()}});
 }
 
-void append32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
 int encodeCommand(const std::string& in, const std::string& blockName) {
   if (outputIsAnInput(blockName, {in})) return kUsageOrIoError;
   const auto data = readInput(in);
@@ -224,8 +221,10 @@ int createCommand(const std::string& packName, const std::vector<std::string>& f
     // is never used.
     const bool compressed = block.size() < data->size();
     const std::vector<uint8_t>& payload = compressed ? block : *data;
-    append32(pack, static_cast<uint32_t>(data->size()));
-    append32(pack, static_cast<uint32_t>(payload.size()));
+    uint8_t header[kMemberHeaderSize];
+    writeMemberHeader(header,
+                      {static_cast<uint32_t>(data->size()), static_cast<uint32_t>(payload.size())});
+    pack.insert(pack.end(), header, header + kMemberHeaderSize);
     pack.insert(pack.end(), payload.begin(), payload.end());
   }
   return writeOutput(packName, pack) ? 0 : kUsageOrIoError;
@@ -266,7 +265,7 @@ int listCommand(const std::string& packName) {
       break;
     }
     const PackMemberHeader header = lastPackMemberHeader();
-    const bool stored = header.unpackedSize == header.storedSize;
+    const bool stored = isStoredMember({header.unpackedSize, header.storedSize});
     const char* check = !delivered                                   ? "refused"
                         : status == PackMemberStatus::kCheckMismatch ? "mismatch"
                         : header.checkValue != 0                     ? "match"
