@@ -21,7 +21,8 @@ struct SpriteCut {
   int number, x;  // every game sprite is 32x32, cut from the sheet's top row
 };
 // 33, 157 and 190 are not multiples of 32: the cuts overlap their neighbours.
-constexpr SpriteCut kSpriteCuts[] = {{1, 0}, {4, 96}, {6, 33}, {7, 128}, {8, 157}, {9, 190}, {10, 64}};
+constexpr SpriteCut kSpriteCuts[] = {{1, 0},   {4, 96},  {6, 33}, {7, 128},
+                                     {8, 157}, {9, 190}, {10, 64}};
 constexpr int kSpriteSize = 32;
 
 constexpr int kFirstGlyph = 48;  // glyph numbers are the character codes 48..90
@@ -45,9 +46,25 @@ void FillStarfield() {
   }
 }
 
-// The game tests no result; a failed load only gets its line on stderr.
+// Set by a load that failed: the game goes on without some of its pictures
+// or sound.
+bool assetMissing = false;
+
+// The game tests no result; a failed load only gets its line on stderr (and
+// counts for the message box at the end of the start-up).
 void ReportLoadFailure(const char* workingFile) {
   reportFailure(programDirectory() + workingFile, lastFailure());
+  assetMissing = true;
+}
+
+// A player who started the game from a menu sees nothing of stderr: a start
+// without some of the pictures or sound is also told in a message box, once,
+// with every line printed so far (the reasons come before the failed loads).
+void ShowMissingAssets() {
+  if (!assetMissing) return;
+  const std::string text =
+      "Zorvex started without some of its pictures or sound:\n\n" + reportedFailures();
+  showFailureMessage("Zorvex: files missing", text.c_str());
 }
 
 void LoadSounds() {
@@ -86,7 +103,9 @@ void LoadFont() {
 
 }  // namespace
 
-void setBeforeExitHook(bool (*hook)()) { beforeExitHook = hook; }
+void setBeforeExitHook(bool (*hook)()) {
+  beforeExitHook = hook;
+}
 
 void FindProgramDirectoryOrExit() {
   // Without it the working files would land in whatever directory is current,
@@ -139,6 +158,7 @@ void StartUp() {
   LoadFont();
   if (locked) unlockProgramDirectory();
   setSprite3DFiltering(1);
+  ShowMissingAssets();
 
   // The back buffer is not cleared again: the first frame shown is the font
   // strip over black.

@@ -10,7 +10,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build pkg-config g++ libsdl2-dev libxmp-dev zlib1g-dev libpng-dev)
 package_packages=(dpkg-dev file)
 test_packages=(clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xauth xdotool imagemagick x11-utils python3
+               xvfb xauth xdotool imagemagick x11-utils xfonts-base python3
                lintian desktop-file-utils appstream)
 
 wanted=("${build_packages[@]}")

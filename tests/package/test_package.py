@@ -22,6 +22,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "app"))
+import message_box  # noqa: E402  message boxes found, pictured and dismissed
 import test_window  # noqa: E402  the real-window test's Xvfb set-up and screenshots
 
 GAME_FILES = ["1", "2", "3", "4", "midas11.dll", "zorvex"]
@@ -109,6 +110,7 @@ class PackageContentsTest(unittest.TestCase):
                 files[os.path.relpath(path, self.root)] = stat.S_IMODE(os.lstat(path).st_mode)
         expected = {f"{INSTALLED}/{name}": 0o644 for name in GAME_FILES}
         expected[f"{INSTALLED}/zorvex"] = 0o755
+        expected[f"{INSTALLED}/zorvex-message"] = 0o755
         expected[LAUNCHER] = 0o755
         for size in ICON_SIZES:
             expected[f"usr/share/icons/hicolor/{size}x{size}/apps/zorvex.png"] = 0o644
@@ -206,12 +208,11 @@ class LauncherTest(ScratchRoot):
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="zorvex-launcher-")
+        # Cleanups run last first: file systems mounted in it are unmounted before this.
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
         os.chmod(self.scratch, 0o755)  # the unprivileged runs below must reach it
         self.unpack_package(self.scratch)
         self.stand_in(self.installed)
-
-    def tearDown(self):
-        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def stand_in(self, folder):
         path = os.path.join(folder, "zorvex")
@@ -447,39 +448,35 @@ class LauncherTest(ScratchRoot):
                              "Directory not empty\n"))
         self.assertEqual(os.listdir(os.path.join(self.folder, "1")), ["kept"])
 
-    def test_a_game_folder_on_a_noexec_mount_is_named_as_the_cause(self):
-        data = os.path.join(self.scratch, "noexec")
+    def mount_scratch(self, name, options):
+        """A tmpfs mounted with these options at a new folder of the scratch directory,
+        unmounted after the test; the test is skipped where nothing can be mounted."""
+        data = os.path.join(self.scratch, name)
         os.mkdir(data)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "noexec,size=1m", "tmpfs", data],
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", data],
                                  capture_output=True, text=True)
         if mounted.returncode != 0:
             self.skipTest(f"cannot mount a file system here: {mounted.stderr.strip()}")
-        try:
-            result = self.launch(XDG_DATA_HOME=data)
-            self.assertEqual((result.returncode, result.stderr),
-                             (1, f"zorvex: {data}/zorvex: on a file system mounted noexec, the "
-                                 "game cannot run there; set XDG_DATA_HOME to a folder on "
-                                 "another file system\n"))
-        finally:
-            subprocess.run(["umount", data], check=True)
+        self.addCleanup(subprocess.run, ["umount", data], check=True)
+        return data
+
+    def test_a_game_folder_on_a_noexec_mount_is_named_as_the_cause(self):
+        data = self.mount_scratch("noexec", "noexec,size=1m")
+        result = self.launch(XDG_DATA_HOME=data)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, f"zorvex: {data}/zorvex: on a file system mounted noexec, the "
+                             "game cannot run there; set XDG_DATA_HOME to a folder on "
+                             "another file system\n"))
 
     def test_a_full_disk_is_reported_and_leaves_no_partial_file(self):
         # A 16 KiB file system: the stand-in game and the marker fit, pack 1 does not.
-        data = os.path.join(self.scratch, "small-disk")
-        os.mkdir(data)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", data],
-                                 capture_output=True, text=True)
-        if mounted.returncode != 0:
-            self.skipTest(f"cannot mount a small file system here: {mounted.stderr.strip()}")
-        try:
-            result = self.launch(XDG_DATA_HOME=data)
-            folder = os.path.join(data, "zorvex")
-            self.assertEqual((result.returncode, result.stderr),
-                             (1, f"zorvex: {folder}/1: cannot copy from {self.installed}: "
-                                 "No space left on device\n"))
-            self.assertEqual(sorted(os.listdir(folder)), [".lock", "zorvex"])
-        finally:
-            subprocess.run(["umount", data], check=True)
+        data = self.mount_scratch("small-disk", "size=16k")
+        result = self.launch(XDG_DATA_HOME=data)
+        folder = os.path.join(data, "zorvex")
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, f"zorvex: {folder}/1: cannot copy from {self.installed}: "
+                             "No space left on device\n"))
+        self.assertEqual(sorted(os.listdir(folder)), [".lock", "zorvex"])
 
 
 class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
@@ -604,6 +601,29 @@ class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
         for game in games:
             self.assertEqual(game.wait(timeout=20), 0, game.stderr.read())
         self.assertEqual(sorted(os.listdir(self.folder)), sorted(GAME_FILES + [".lock"]))
+
+    def test_a_launcher_failure_is_shown_in_a_message_box(self):
+        # Started from the menu with a relative HOME: the launcher's line goes to stderr,
+        # which nobody sees there, and into a box that stays until it is dismissed.
+        command = [self.launcher]
+        if self.unprivileged:
+            command = as_nobody(command)
+        launcher = subprocess.Popen(command, env=self.player_env(self.env, HOME="relative"),
+                                    cwd=self.unpacked, stderr=subprocess.PIPE, text=True)
+        self.games.append(launcher)
+        title = "Zorvex cannot start"
+        box = message_box.find_box(self.display, title)
+        self.assertIsNotNone(box, "no message box")
+        self.assertIsNone(launcher.poll(), "the launcher did not wait for the box")
+        shot = message_box.picture(self.display, box)
+        message_box.dismiss(self.display, box)
+        self.assertEqual(launcher.wait(timeout=20), 1)
+        text = "relative: HOME is not an absolute path"
+        self.assertEqual(launcher.stderr.read(), f"zorvex: {text}\n")
+        expected = message_box.expected_picture(
+            self.display, os.path.join(self.installed, "zorvex-message"), title, text, self.env)
+        self.assertTrue(shot == expected, f"the box does not show {text!r}")
+
 
 if __name__ == "__main__":
     unittest.main()
