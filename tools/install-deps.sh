@@ -21,15 +21,16 @@ apt_log=$(dirname "$here")/build/install-deps.log
 # The packages of each mode, without those of the modes it builds on.
 play=(cmake ninja-build pkg-config g++ make libsdl2-dev libxmp-dev zlib1g-dev libpng-dev)
 package=(dpkg-dev file)
+# SDL's message box under X11 draws with the core X fonts (xfonts-base).
 package_test=(python3 lintian desktop-file-utils appstream man-db xvfb xauth xdotool imagemagick
-              x11-utils)
+              x11-utils xfonts-base)
 # SDL2 and libxmp are built from Debian's source packages (fetch-debian-source.sh).
 web=(emscripten python3 xz-utils)
 web_test=(chromium)
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nsis wine wine64
          zip unzip xz-utils python3 xvfb xauth xdotool imagemagick)
 quick=(googletest libgtest-dev libgmock-dev libbenchmark-dev libdeflate-dev python3 xvfb xauth
-       xdotool imagemagick x11-utils)
+       xdotool imagemagick x11-utils xfonts-base)
 # The sanitizer build and the fuzzers (build/san).
 sanitize=(clang libclang-rt-14-dev)
 

@@ -621,3 +621,11 @@ bool deviceTakeQuitRequest() {
   quitRequested = false;
   return requested;
 }
+
+void deviceShowMessage(const char* title, const char* text) {
+  // Works with or without SDL's video set up (the launcher's dialog program
+  // has none); over the game's window when there is one, so that a
+  // fullscreen window does not hide it. Without a display there is nothing
+  // to show: the text is on stderr already.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+}

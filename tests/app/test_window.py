@@ -38,7 +38,9 @@ def near(colour, expected, tolerance=8):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
-class RealWindowTest(unittest.TestCase):
+class WindowFixture(unittest.TestCase):
+    """A scratch copy of the game folder and an Xvfb display of its own; no tests."""
+
     def setUp(self):
         for tool in ("Xvfb", "xdotool", "import"):
             if not shutil.which(tool):
@@ -84,6 +86,8 @@ class RealWindowTest(unittest.TestCase):
         subprocess.run(["xdotool", "keyup", name], env=self.env, check=True)
         time.sleep(0.12)
 
+
+class RealWindowTest(WindowFixture):
     def test_title_screen_menu_and_exit(self):
         self.game_process = subprocess.Popen([os.path.join(self.game, "zorvex")], cwd=self.game,
                                              env=self.env, stderr=subprocess.PIPE)

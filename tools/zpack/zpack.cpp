@@ -143,8 +143,9 @@ bool writeOutput(const std::string& name,
   umask(mask);
   bool ok = fchmod(file.fd, 0666 & ~mask) == 0;
   for (const auto& [data, size] : parts) ok = ok && writeAll(file.fd, data, size);
-  ok = ok && close(file.fd) == 0;
+  const bool closed = close(file.fd) == 0;
   file.fd = -1;
+  ok = ok && closed;
   ok = ok && rename(temporary.c_str(), name.c_str()) == 0;
   if (!ok) {
     fail(name, std::strerror(errno));
