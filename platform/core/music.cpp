@@ -32,6 +32,19 @@ constexpr int kChunkFrames = 512;
 // unchanged.
 const float kLowPass = 1.0f - std::exp(-6.2831853f * 200.0f / kMixRate);
 float sideLow[2] = {0, 0};  // the two stages of the high-pass, as low-passes
+constexpr size_t kMaxModuleFileBytes = 64u << 20;
+
+struct Module {
+  xmp_context context = nullptr;  // holds a loaded module when not null
+  bool playerStarted = false;
+  int volume = 100;  // 0..100, linear in amplitude
+};
+
+// Guarded by mixerLock(), except that a context is created and loaded before
+// it is put in the table and freed after it has left it.
+Module modules[kMaxModules];
+int playing = -1;  // the module number being mixed, or -1
+bool musicPlayerStarted = false;
 
 // A DC blocker on each side: a second-order Butterworth high-pass at 20 Hz.
 // The module's samples and its player leave an offset and a slow drift below
@@ -62,19 +75,6 @@ float blockDc(HighPassState& s, float x) {
   s.y1 = y;
   return static_cast<float>(y);
 }
-constexpr size_t kMaxModuleFileBytes = 64u << 20;
-
-struct Module {
-  xmp_context context = nullptr;  // holds a loaded module when not null
-  bool playerStarted = false;
-  int volume = 100;  // 0..100, linear in amplitude
-};
-
-// Guarded by mixerLock(), except that a context is created and loaded before
-// it is put in the table and freed after it has left it.
-Module modules[kMaxModules];
-int playing = -1;  // the module number being mixed, or -1
-bool musicPlayerStarted = false;
 
 bool validModule(int n) {
   return n >= 0 && n < kMaxModules;
