@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/audio_device.h"
 #include "platform/device.h"
@@ -74,10 +75,10 @@ void setWindowIcon() {
   if (kWindowIconSize == 0) return;
   // SDL copies the pixels into the window's property; the surface only lends
   // them, and it wants them writable.
-  static uint8_t pixels[sizeof kWindowIconRgba];
-  std::memcpy(pixels, kWindowIconRgba, sizeof pixels);
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels, kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  std::vector<uint8_t> pixels(std::begin(kWindowIconRgba), std::end(kWindowIconRgba));
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                         kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
   if (!icon) return;
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
