@@ -28,9 +28,25 @@ void FillStarfield() {
   }
 }
 
-// The game tests no result; a failed load only gets its line on stderr.
+// Set by a load that failed: the game goes on without some of its pictures
+// or sound.
+bool assetMissing = false;
+
+// The game tests no result; a failed load only gets its line on stderr (and
+// counts for the message box at the end of the start-up).
 void ReportLoadFailure(const char* workingFile) {
   reportFailure(programDirectory() + workingFile, lastFailure());
+  assetMissing = true;
+}
+
+// A player who started the game from a menu sees nothing of stderr: a start
+// without some of the pictures or sound is also told in a message box, once,
+// with every line printed so far (the reasons come before the failed loads).
+void ShowMissingAssets() {
+  if (!assetMissing) return;
+  const std::string text =
+      "Zorvex started without some of its pictures or sound:\n\n" + reportedFailures();
+  showFailureMessage("Zorvex: files missing", text.c_str());
 }
 
 void LoadSounds() {
@@ -124,6 +140,7 @@ void StartUp() {
   LoadFont();
   if (locked) unlockProgramDirectory();
   setSprite3DFiltering(1);
+  ShowMissingAssets();
 
   // The back buffer is not cleared again: the first frame shown is the font
   // strip over black.

@@ -8,14 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kMagic0 = 0x5A;  // 'Z'
-constexpr uint8_t kMagic1 = 0x51;  // 'Q'
-
-uint32_t load32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 uint32_t rotateLeft1(uint32_t w) {
   return w << 1 | w >> 31;
 }
@@ -30,8 +22,8 @@ uint32_t blockCheckValue(const uint8_t* data, size_t n) {
     sum ^= rotateLeft1(w) + 1;
   };
   size_t position = 0;
-  for (; position + 4 <= n; position += 4) mix(load32(data + position));
-  if (position < n) mix(load32(data + n - 4));
+  for (; position + 4 <= n; position += 4) mix(readLe32(data + position));
+  if (position < n) mix(readLe32(data + n - 4));
   return sum;
 }
 
@@ -46,8 +38,8 @@ uint64_t maxBlockOutput(size_t blockLength) {
 }
 
 uint32_t blockUnpackedSize(const uint8_t* block) {
-  if (!block || block[0] != kMagic0 || block[1] != kMagic1) return 0;
-  return load32(block + 2);
+  if (!block || !hasBlockMagic(block)) return 0;
+  return readLe32(block + kBlockSizeOffset);
 }
 
 namespace {
@@ -59,6 +51,10 @@ constexpr size_t kOverrun = 16;
 // The check value is taken in the same pass, over the output a little behind
 // the output position, while those bytes are still in the cache.
 constexpr size_t kCheckStep = 256;
+// The end marker's bits, the least a well-formed stream holds after any
+// token boundary, and the least gamma number.
+constexpr int kEndMarkerBits = kThreeBitPrefixBits + kShortDistanceBits + kShortLengthBits;
+constexpr int kMinGammaBits = 2;
 
 void copy8(uint8_t* to, const uint8_t* from) {
   uint64_t chunk;
@@ -86,16 +82,11 @@ void store64BigEndian(uint8_t* to, uint64_t v) {
   }
 }
 
-// The length bonus of a long match by its distance, without branches.
-uint32_t lengthBonus(uint64_t distance) {
-  return (distance < 128 ? 4u : 0u) + (distance >= 639) + (distance >= 14335) + (distance >= 65536);
-}
-
 // Running check value: the words from `from` on are mixed in while they lie
 // wholly below `end`; returns the position of the first word not mixed.
 const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) {
   for (; end - from >= 4; from += 4) {
-    const uint32_t w = load32(from);
+    const uint32_t w = readLe32(from);
     sum += w;
     sum ^= rotateLeft1(w) + 1;
   }
@@ -169,9 +160,9 @@ template <bool lengthKnown>
 uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
                 size_t destinationSize) {
   if (!block || !destination || blockLength < kBlockHeaderSize) return 0;
-  if (block[0] != kMagic0 || block[1] != kMagic1) return 0;
-  const uint32_t unpackedSize = load32(block + 2);
-  const uint32_t checksum = load32(block + 6);
+  if (!hasBlockMagic(block)) return 0;
+  const uint32_t unpackedSize = readLe32(block + kBlockSizeOffset);
+  const uint32_t checksum = readLe32(block + kBlockCheckOffset);
 
   // Bit reader. bits holds the unread stream bits left-aligned (the next bit
   // is bit 63); count of them are valid and the rest are 0. wordBytesLeft
@@ -183,8 +174,8 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
 
   uint8_t* out = destination;
   uint8_t* const limit = destination + std::min<size_t>(unpackedSize, destinationSize);
-  uint32_t lastOffset = 1;
-  uint32_t offsetBits = 8;
+  uint32_t lastOffset = kInitialLastOffset;
+  uint32_t offsetBits = kInitialOffsetBits;
   uint32_t literalWidth = 0;  // 0: no literal-mode switch seen yet
   uint32_t literalBase = 0;
 
@@ -208,7 +199,7 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
 #define ZQ_TOPUP(n)                                                            \
   do {                                                                         \
     if (count < static_cast<int>(n) && (!lengthKnown || wordBytesLeft >= 4)) { \
-      bits |= static_cast<uint64_t>(load32(stream)) << (32 - count);           \
+      bits |= static_cast<uint64_t>(readLe32(stream)) << (32 - count);         \
       stream += 4;                                                             \
       if constexpr (lengthKnown) wordBytesLeft -= 4;                           \
       count += 32;                                                             \
@@ -288,17 +279,17 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
       ZQ_TOPUP(32);
       if (count < 3) ZQ_FAIL();
     } else {
-      ZQ_TOPUP(12);
+      ZQ_TOPUP(kEndMarkerBits);
     }
     if (bits >> 63) {  // 1: plain literals, taken in a run while they last
       if (literalWidth == 0) ZQ_FAIL();
-      const int taken = static_cast<int>(literalWidth) + 1;
+      const int taken = static_cast<int>(literalWidth) + kLiteralPrefixBits;
       const int dropped = 64 - static_cast<int>(literalWidth);
       const uint8_t base = static_cast<uint8_t>(literalBase);
       for (;;) {
         // Without the block's length: a well-formed stream holds this
         // literal and the end marker at least.
-        if constexpr (!lengthKnown) ZQ_TOPUP(taken + 12);
+        if constexpr (!lengthKnown) ZQ_TOPUP(taken + kEndMarkerBits);
         if (count >= 3 * taken && static_cast<size_t>(limit - out) >= kOverrun) {
           // Three literals' worth of bits at once, without a branch: all
           // three bytes are stored, and the output moves on past those
@@ -332,57 +323,59 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     }
     const uint32_t prefix = static_cast<uint32_t>(bits >> 61);
     if (prefix >= 2) {  // 01: repeat match or long match
-      bits <<= 2;
-      count -= 2;
+      bits <<= kMatchPrefixBits;
+      count -= kMatchPrefixBits;
       // Without the block's length: what a well-formed stream still holds
       // from here on, at the least, is a gamma number (2 bits) and the end
       // marker (12), and before that the other fields of the token.
-      if constexpr (!lengthKnown) ZQ_TOPUP(16);
+      if constexpr (!lengthKnown) ZQ_TOPUP(2 * kMinGammaBits + kEndMarkerBits);
       uint32_t high;
       ZQ_GAMMA(high);
-      if (high == 2) {
+      if (high == kRepeatMatchGamma) {
         uint32_t length;
-        ZQ_TOPUP(lengthKnown ? 32 : 14);
+        ZQ_TOPUP(lengthKnown ? 32 : kMinGammaBits + kEndMarkerBits);
         ZQ_GAMMA(length);
         ZQ_COPY(lastOffset, length);
         continue;
       }
       uint32_t low, coded;
       ZQ_TAKE(offsetBits, low);
-      const uint64_t distance = (static_cast<uint64_t>(high - 3) << offsetBits) + low;
+      const uint64_t distance =
+          (static_cast<uint64_t>(high - kLongMatchGammaBase) << offsetBits) + low;
       if (distance > UINT32_MAX) ZQ_FAIL();
-      ZQ_TOPUP(lengthKnown ? 32 : 14);
+      ZQ_TOPUP(lengthKnown ? 32 : kMinGammaBits + kEndMarkerBits);
       ZQ_GAMMA(coded);
       lastOffset = static_cast<uint32_t>(distance);
-      ZQ_COPY(distance, static_cast<uint64_t>(coded) + lengthBonus(distance));
+      ZQ_COPY(distance, static_cast<uint64_t>(coded) + LongMatchBonus(distance));
       continue;
     }
-    bits <<= 3;
-    count -= 3;
-    if (prefix == 0) {  // 000: short match, end marker or offset-width switch
-      uint32_t fields;  // 7 bits of distance, then 2 bits of n
-      ZQ_TAKE(9, fields);
-      const uint32_t distance = fields >> 2;
-      const uint32_t n = fields & 3;
+    bits <<= kThreeBitPrefixBits;
+    count -= kThreeBitPrefixBits;
+    if (prefix == kShortPrefix) {  // 000: short match, end marker or offset-width switch
+      uint32_t fields;             // 7 bits of distance, then 2 bits of n
+      ZQ_TAKE(kShortDistanceBits + kShortLengthBits, fields);
+      const uint32_t distance = fields >> kShortLengthBits;
+      const uint32_t n = fields & ((1u << kShortLengthBits) - 1);
       if (distance != 0) {
         lastOffset = distance;
-        ZQ_COPY(distance, n + 2);
+        ZQ_COPY(distance, n + kShortMinLength);
         continue;
       }
       if (n == 0) break;
       uint32_t width;
-      ZQ_TAKE(n + 3, width);
-      if (width < 1 || width > 31) ZQ_FAIL();
+      ZQ_TAKE(n + kOffsetWidthExtraBits, width);
+      if (width < kMinOffsetBits || width > kMaxOffsetBits) ZQ_FAIL();
       offsetBits = width;
       continue;
     }
     // 001: zero byte, near copy, raw run or literal-mode switch
     uint32_t v;
-    ZQ_TAKE(4, v);
-    if (v >= 1) {
-      // The zero byte (v = 1) and the near copy of one byte from v - 1
-      // back (1..14) share a path: the byte v - 1 back, or 0.
-      const size_t distance = v - 1;
+    ZQ_TAKE(kSmallCodeBits, v);
+    if (v >= kZeroByteCode) {
+      // The zero byte and the near copy of one byte from v - 1 back (1..14)
+      // share a path: the byte v - 1 back, or 0.
+      static_assert(kZeroByteCode == kNearCopyBias);
+      const size_t distance = v - kNearCopyBias;
       if (distance > static_cast<size_t>(out - destination) || out == limit) ZQ_FAIL();
       const uint8_t copied = out[-static_cast<ptrdiff_t>(distance)];
       *out++ = distance ? copied : 0;
@@ -393,22 +386,23 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     if (r) {
       uint32_t more;
       do {
-        if (static_cast<size_t>(limit - out) < 256) ZQ_FAIL();
-        if (!lengthKnown || wordBytesLeft >= 256) {
+        if (static_cast<size_t>(limit - out) < kRawRunBytes) ZQ_FAIL();
+        if (!lengthKnown || wordBytesLeft >= kRawRunBytes) {
           // The whole group is in the block: 64 stream bits make 8 bytes,
           // and as many bits are loaded as are taken.
-          for (int group = 0; group < 32; ++group) {
-            const uint64_t next = static_cast<uint64_t>(load32(stream)) << 32 | load32(stream + 4);
+          for (size_t group = 0; group < kRawRunBytes / 8; ++group) {
+            const uint64_t next =
+                static_cast<uint64_t>(readLe32(stream)) << 32 | readLe32(stream + 4);
             stream += 8;
             store64BigEndian(out, bits | next >> count);
             bits = count ? next << (64 - count) : 0;
             out += 8;
           }
-          wordBytesLeft -= 256;
+          wordBytesLeft -= kRawRunBytes;
         } else {
           // The block ends inside the group: the bytes go out as far as
           // the stream reaches.
-          for (int group = 0; group < 64; ++group) {
+          for (size_t group = 0; group < kRawRunBytes / kStreamWordBytes; ++group) {
             uint32_t word;
             ZQ_TAKE(32, word);
             out[0] = static_cast<uint8_t>(word >> 24);
@@ -424,9 +418,9 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     }
     uint32_t x;
     ZQ_TAKE(1, x);
-    literalWidth = 7 + x;
+    literalWidth = x ? kEightBitLiteralWidth : kSevenBitLiteralWidth;
     literalBase = 0;
-    if (!x) ZQ_TAKE(8, literalBase);
+    if (!x) ZQ_TAKE(kLiteralBaseBits, literalBase);
   }
 #undef ZQ_COPY
 #undef ZQ_GAMMA
@@ -456,9 +450,9 @@ failed:
 
 uint32_t decodeBlock(const uint8_t* block, uint8_t* destination) {
   if (!block || !destination) return 0;
-  if (block[0] != kMagic0 || block[1] != kMagic1) return 0;
+  if (!hasBlockMagic(block)) return 0;
   // The length is not known: a well-formed block ends with its end marker.
-  return decode<false>(block, SIZE_MAX, destination, load32(block + 2));
+  return decode<false>(block, SIZE_MAX, destination, readLe32(block + kBlockSizeOffset));
 }
 
 uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* destination,

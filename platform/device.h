@@ -41,3 +41,7 @@ void deviceKeyStates(bool* down);
 
 // True once after the window was closed or SIGINT/SIGTERM arrived.
 bool deviceTakeQuitRequest();
+
+// Shows a message box and waits until it is dismissed (see
+// showFailureMessage); the headless device shows nothing.
+void deviceShowMessage(const char* title, const char* text);

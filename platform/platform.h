@@ -196,6 +196,15 @@ const char* lastFailure();
 void reportFailure(const std::string& what, const char* cause);
 // Turns the lines of reportFailure off (fuzzers) or on again (the default).
 void setFailureReports(bool on);
+// Every line reportFailure has printed so far, in order.
+std::string reportedFailures();
+
+// Shows a failure to a player who started the game from a menu and cannot see
+// stderr: a message box with the title, the text and an OK button (over the
+// game's window when it is open), returning once it is dismissed. The SDL
+// device shows it; the headless device does nothing, so that tests and tools
+// never wait for a player.
+void showFailureMessage(const char* title, const char* text);
 
 // ---------------------------------------------------------------- random
 

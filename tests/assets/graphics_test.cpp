@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/assets.h"
+#include "pack/block_format.h"
 #include "tools/assetgen/lib/bmp.h"
 #include "tools/assetgen/lib/image.h"
 
@@ -318,10 +319,11 @@ TEST_F(Packs, ExtractBackToTheGeneratedFiles) {
 
     // One member holding the whole file, compressed when that is smaller.
     const std::vector<uint8_t> packed = readBytes(pack);
-    ASSERT_GE(packed.size(), 8u);
-    EXPECT_EQ(le32(packed, 0), data.size());
-    EXPECT_EQ(8 + le32(packed, 4), packed.size());
-    EXPECT_LE(packed.size(), 8 + data.size());
+    ASSERT_GE(packed.size(), kMemberHeaderSize);
+    const MemberHeader member = parseMemberHeader(packed.data());
+    EXPECT_EQ(member.unpackedSize, data.size());
+    EXPECT_EQ(kMemberHeaderSize + member.storedSize, packed.size());
+    EXPECT_LE(packed.size(), kMemberHeaderSize + data.size());
     ++checked;
   }
   EXPECT_GE(checked, 2);
