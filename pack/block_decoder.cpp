@@ -82,6 +82,28 @@ void store64BigEndian(uint8_t* to, uint64_t v) {
   }
 }
 
+// LongMatchBonus without branches (a long match's distance is as good as
+// random): the nearest band's bonus, or the next band's plus the steps of the
+// bands the distance reaches.
+constexpr uint32_t longMatchBonusBranchFree(uint64_t distance) {
+  constexpr auto& b = kDistanceBonuses;
+  uint32_t bonus = distance < b[0].below ? b[0].bonus : b[1].bonus;
+  bonus += (distance >= b[1].below) * (b[2].bonus - b[1].bonus);
+  bonus += (distance >= b[2].below) * (b[3].bonus - b[2].bonus);
+  bonus += (distance >= b[3].below) * (kFarDistanceBonus - b[3].bonus);
+  return bonus;
+}
+constexpr bool bonusesAgreeAtEveryBandEdge() {
+  for (const DistanceBonus& band : kDistanceBonuses) {
+    for (uint64_t distance : {uint64_t{band.below} - 1, uint64_t{band.below}}) {
+      if (longMatchBonusBranchFree(distance) != LongMatchBonus(distance)) return false;
+    }
+  }
+  return longMatchBonusBranchFree(1) == LongMatchBonus(1) &&
+         longMatchBonusBranchFree(UINT32_MAX) == LongMatchBonus(UINT32_MAX);
+}
+static_assert(bonusesAgreeAtEveryBandEdge());
+
 // Running check value: the words from `from` on are mixed in while they lie
 // wholly below `end`; returns the position of the first word not mixed.
 const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) {
@@ -346,7 +368,7 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
       ZQ_TOPUP(lengthKnown ? 32 : kMinGammaBits + kEndMarkerBits);
       ZQ_GAMMA(coded);
       lastOffset = static_cast<uint32_t>(distance);
-      ZQ_COPY(distance, static_cast<uint64_t>(coded) + LongMatchBonus(distance));
+      ZQ_COPY(distance, static_cast<uint64_t>(coded) + longMatchBonusBranchFree(distance));
       continue;
     }
     bits <<= kThreeBitPrefixBits;
