@@ -30,8 +30,9 @@ constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
 // Match lengths up to this are all priced; beyond it only the longest length
 // of each gamma code length, and the match's full length.
 constexpr uint32_t kPricedLengths = 16;
-constexpr int kMaxTreeSteps = 256;     // tree nodes visited per byte searched
-constexpr int kSkippedTreeSteps = 16;  // and per byte inside a long match
+constexpr uint32_t kPricedLengthsLarge = 8;  // for inputs of more than one stretch
+constexpr int kMaxTreeSteps = 256;           // tree nodes visited per byte searched
+constexpr int kSkippedTreeSteps = 16;        // and per byte inside a long match
 // Inputs of more than one stretch get a shallower search.
 constexpr int kMaxTreeStepsLarge = 64;
 constexpr int kSkippedTreeStepsLarge = 16;
@@ -79,9 +80,9 @@ uint32_t repeatMatchBits(uint64_t length) {
 
 // The length priced after length, for a match of at most longest bytes whose
 // coded length is the length minus bonus.
-uint64_t nextPricedLength(uint64_t length, uint32_t longest, uint32_t bonus) {
+uint64_t nextPricedLength(uint64_t length, uint32_t longest, uint32_t bonus, uint32_t priced) {
   if (length >= longest) return uint64_t{longest} + 1;
-  if (length < kPricedLengths) return length + 1;
+  if (length < priced) return length + 1;
   // Coded lengths from 2^k to 2^(k+1) - 1 cost the same.
   const uint64_t coded = length - bonus;
   const uint64_t lastOfItsCost = (uint64_t{1} << std::bit_width(coded + 1)) - 1 + bonus;
@@ -310,6 +311,8 @@ struct Settings {
   // Bases of the 7-bit literal modes the parse may switch to, besides 8-bit
   // literals; literal mode m > 0 is 7 bits above literalBases[m - 1].
   std::vector<uint8_t> literalBases;
+  // Match lengths up to this are all priced (see nextPricedLength).
+  uint32_t pricedLengths = kPricedLengths;
 };
 
 enum TokenKind : uint8_t {
@@ -434,7 +437,7 @@ std::vector<Token> parse(const uint8_t* data, uint32_t start, uint32_t end, cons
           const uint32_t repeatLength =
               matchLength(data + i, data + i - offset, std::min(end - i, kNiceLength));
           for (uint64_t length = 2; length <= repeatLength;
-               length = nextPricedLength(length, repeatLength, 0)) {
+               length = nextPricedLength(length, repeatLength, 0, settings.pricedLengths)) {
             relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset, mode);
           }
         }
@@ -447,7 +450,7 @@ std::vector<Token> parse(const uint8_t* data, uint32_t start, uint32_t end, cons
           const uint32_t bonus = LongMatchBonus(match.distance);
           const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
           for (uint64_t length = std::max(first, 2u); length <= match.length;
-               length = nextPricedLength(length, match.length, bonus)) {
+               length = nextPricedLength(length, match.length, bonus, settings.pricedLengths)) {
             if (match.distance <= kMaxShortDistance &&
                 length < kShortMinLength + (1u << kShortLengthBits)) {
               relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance, mode);
@@ -723,11 +726,12 @@ std::pair<std::vector<uint8_t>, uint64_t> chooseLiteralBases(const uint8_t* data
 // force, then again where another width or 7-bit literal modes promise a
 // gain.
 void encodeStretch(BitWriter& writer, const uint8_t* data, uint32_t start, uint32_t end,
-                   MatchFinder& finder, StreamState& state) {
+                   MatchFinder& finder, StreamState& state, bool largeInput) {
   const MatchTable table = finder.find(start, end);
 
   Settings settings;
   settings.offsetBits = state.offsetBits;
+  if (largeInput) settings.pricedLengths = kPricedLengthsLarge;
 
   std::vector<Token> tokens = parse(data, start, end, table, settings, state.lastOffset);
   // Candidates are compared by the size of a block that would end with
@@ -783,7 +787,8 @@ std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
   // The parse goes stretch by stretch, so that its memory stays bounded
   // whatever the input's size; matches reach back over the whole input.
   for (uint32_t start = 0; start < n; start += std::min(kStretch, n - start)) {
-    encodeStretch(writer, data, start, start + std::min(kStretch, n - start), finder, state);
+    encodeStretch(writer, data, start, start + std::min(kStretch, n - start), finder, state,
+                  n > kStretch);
   }
   writer.put(0, kEndMarkerBits);  // prefix 000, distance 0, n 0
   writer.flush();
