@@ -39,18 +39,23 @@
 
   // ---- The picture ---------------------------------------------------------
 
-  // How the picture is scaled to a drawing size of w x h device pixels, as on
+  // How the picture is scaled to a drawing width of w device pixels, as on
   // the desktop: 'exact' at a whole scale (plain copy, game pixels as
   // squares); below full size a smooth reduction ('smooth'); otherwise a
   // whole number: enlarge to that multiple without smoothing, then reduce
-  // smoothly, so that every game pixel covers the same area of the screen.
+  // smoothly, so that every game pixel covers nearly the same area.
   function scalingFor(w) {
     if (w % width === 0) return 'exact';
     if (w < width) return 'smooth';
     return Math.ceil(w / width);
   }
 
-  // The 5-6-5 pixels go to the graphics card unchanged: it expands them.
+  // The 5-6-5 pixels go to the graphics card unchanged: it expands them. At
+  // full size and above, every screen pixel takes the game pixels it covers
+  // in proportion to the area it covers of each (the limit of enlarging by a
+  // whole multiple and reducing smoothly): exact at a whole scale, and every
+  // game pixel gives the same light at any scale. One linear sample does it,
+  // taken where the weights of its two neighbours are those areas.
   function createWebGlPresenter(canvas) {
     const gl = canvas.getContext('webgl', {
       alpha: false,
@@ -67,78 +72,46 @@
       return shader;
     };
     const program = gl.createProgram();
-    // flip: the game's first row is uploaded first (texture row 0), but drawn
-    // at the top; the enlarged copy is already the right way up.
+    // The game's first row is uploaded first (texture row 0) and drawn at the
+    // top.
     gl.attachShader(program, compile(gl.VERTEX_SHADER,
-      'attribute vec2 corner; uniform float flip; varying vec2 at;' +
-      'void main() { at = vec2(corner.x, corner.y * flip) * 0.5 + 0.5;' +
+      'attribute vec2 corner; varying vec2 at;' +
+      'void main() { at = vec2(corner.x, -corner.y) * 0.5 + 0.5;' +
       ' gl_Position = vec4(corner, 0.0, 1.0); }'));
+    // scale: screen pixels per game pixel, 0 below full size (plain linear).
     gl.attachShader(program, compile(gl.FRAGMENT_SHADER,
-      'precision mediump float; uniform sampler2D picture; varying vec2 at;' +
-      'void main() { gl_FragColor = texture2D(picture, at); }'));
+      'precision highp float; uniform sampler2D picture; uniform vec2 size;' +
+      'uniform float scale; varying vec2 at;' +
+      'void main() { vec2 texel = at * size;' +
+      ' if (scale >= 1.0) { vec2 high = texel + 0.5 / scale; vec2 edge = floor(high);' +
+      '  texel = edge - 0.5 + clamp((high - edge) * scale, 0.0, 1.0); }' +
+      ' gl_FragColor = texture2D(picture, texel / size); }'));
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
     gl.useProgram(program);
-    const flip = gl.getUniformLocation(program, 'flip');
+    gl.uniform2f(gl.getUniformLocation(program, 'size'), width, height);
+    const scaleAt = gl.getUniformLocation(program, 'scale');
     gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
     const corner = gl.getAttribLocation(program, 'corner');
     gl.enableVertexAttribArray(corner);
     gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
 
-    const makeTexture = function (w, h, format, type) {
-      const texture = gl.createTexture();
-      gl.bindTexture(gl.TEXTURE_2D, texture);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-      gl.texImage2D(gl.TEXTURE_2D, 0, format, w, h, 0, format, type, null);
-      return texture;
-    };
-    const setFilter = function (filter) {
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
-    };
-    const source = makeTexture(width, height, gl.RGB, gl.UNSIGNED_SHORT_5_6_5);
-    const maxSize = gl.getParameter(gl.MAX_TEXTURE_SIZE);
-    const framebuffer = gl.createFramebuffer();
-    let enlarged = null;
-    let enlargedScale = 0;
-
-    const draw = function (target, w, h, flipped) {
-      gl.bindFramebuffer(gl.FRAMEBUFFER, target);
-      gl.viewport(0, 0, w, h);
-      gl.uniform1f(flip, flipped ? -1 : 1);
-      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-    };
-    const enlargeTo = function (scale) {
-      if (scale === enlargedScale) return true;
-      if (width * scale > maxSize) return false;
-      if (enlarged) gl.deleteTexture(enlarged);
-      enlarged = makeTexture(width * scale, height * scale, gl.RGBA, gl.UNSIGNED_BYTE);
-      setFilter(gl.LINEAR);
-      gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
-      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, enlarged, 0);
-      enlargedScale = scale;
-      return true;
-    };
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, width, height, 0, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, null);
 
     return {
       name: 'webgl',
       show: function (pixels) {
-        gl.bindTexture(gl.TEXTURE_2D, source);
         gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGB, gl.UNSIGNED_SHORT_5_6_5,
           pixels);
-        const scaling = scalingFor(canvas.width);
-        if (typeof scaling === 'number' && enlargeTo(scaling)) {
-          gl.bindTexture(gl.TEXTURE_2D, source);
-          setFilter(gl.NEAREST);
-          draw(framebuffer, width * scaling, height * scaling, true);
-          gl.bindTexture(gl.TEXTURE_2D, enlarged);
-          draw(null, canvas.width, canvas.height, false);
-        } else {
-          setFilter(scaling === 'exact' ? gl.NEAREST : gl.LINEAR);
-          draw(null, canvas.width, canvas.height, true);
-        }
+        gl.viewport(0, 0, canvas.width, canvas.height);
+        gl.uniform1f(scaleAt, canvas.width >= width ? canvas.width / width : 0);
+        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
       },
     };
   }
@@ -182,15 +155,28 @@
           shown = enlarged;
         }
         context.imageSmoothingEnabled = scaling !== 'exact';
-        context.imageSmoothingQuality = 'low';
+        context.imageSmoothingQuality = 'high';
         context.drawImage(shown, 0, 0, canvas.width, canvas.height);
       },
     };
   }
 
-  // ?renderer=2d asks for the 2D canvas even where WebGL works.
+  // WebGL drawn by the CPU (SwiftShader, llvmpipe) is far slower than the 2D
+  // canvas at large sizes, as on the desktop: the 2D canvas is used instead.
+  function isSoftwareWebGl() {
+    const probe = document.createElement('canvas').getContext('webgl');
+    if (!probe) return false;
+    const info = probe.getExtension('WEBGL_debug_renderer_info');
+    const name = String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+    const lose = probe.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return /SwiftShader|llvmpipe|softpipe|Software/i.test(name);
+  }
+
+  // ?renderer=webgl or ?renderer=2d chooses the way regardless.
   const wanted = new URLSearchParams(window.location.search).get('renderer');
-  const presenter = (wanted !== '2d' && createWebGlPresenter(screen)) || create2dPresenter(screen);
+  const useWebGl = wanted === 'webgl' || (wanted !== '2d' && !isSoftwareWebGl());
+  const presenter = (useWebGl && createWebGlPresenter(screen)) || create2dPresenter(screen);
   body.dataset.renderer = presenter.name;
 
   // ---- Fitting the screen ----------------------------------------------------
