@@ -36,6 +36,7 @@ std::string heldProgramDirectory;
 
 std::string failureText;
 bool failureReports = true;
+std::string reportedLines;
 
 void setFailure(const std::string& cause) {
   failureText = cause;
@@ -286,6 +287,11 @@ void reportFailure(const std::string& what, const char* cause) {
   if (!failureReports) return;
   const std::string line = "zorvex: " + what + ": " + (cause ? cause : "") + "\n";
   std::fputs(line.c_str(), stderr);
+  reportedLines += line;
+}
+
+std::string reportedFailures() {
+  return reportedLines;
 }
 
 void setFailureReports(bool on) {

@@ -199,3 +199,7 @@ void deviceKeyStates(bool* down) {
 bool deviceTakeQuitRequest() {
   return false;
 }
+
+// The page has no message box to offer; the lines are in the browser's
+// console.
+void deviceShowMessage(const char* /*title*/, const char* /*text*/) {}

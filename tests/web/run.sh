@@ -7,22 +7,8 @@
 set -euo pipefail
 shot=$(realpath -m "${1:-$(dirname "$0")/../../build/web-page.png}")
 cd "$(dirname "$0")/../.."
-root=$PWD
 
-missing=()
-for package in chromium; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-# Any node with npm will do (the machine's own, or Debian's).
-command -v npm >/dev/null || missing+=(nodejs npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing missing Debian packages: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then apt=(apt-get); else apt=(sudo apt-get); fi
-  "${apt[@]}" update -qq
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
+tools/install-deps.sh web-test
 ./web.sh
 # Everything the page transfers, as sent plain and gzip-compressed.
 plain=$(cat build/web/* | wc -c)
