@@ -17,4 +17,4 @@ echo "page transfer: $plain bytes, $packed bytes gzip-compressed"
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
-node tests/web/browser_test.mjs "$root/build/web" "$shot"
+node tests/web/browser_test.mjs "$PWD/build/web" "$shot"
