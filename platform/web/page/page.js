@@ -503,15 +503,19 @@
       }
       return bytes;
     })();
+    // Whichever loses the race ends unheard: a fetch stopped by the abort, or
+    // a stall timer that no longer matters.
+    fetching.catch(function () {});
+    stalled.catch(function () {});
     try {
       const bytes = await Promise.race([fetching, stalled]);
+      clearTimeout(timer);
       if (expected) await check(name, bytes, expected);
       return bytes;
     } catch (error) {
+      clearTimeout(timer);
       loadAbort.abort();
       throw error.name === 'AbortError' ? new Error(name + ': download stopped') : error;
-    } finally {
-      clearTimeout(timer);
     }
   }
 
