@@ -1,24 +1,23 @@
 // The web build in a real browser: Debian's Chromium, headless, driven by
-// puppeteer-core, against the page served at URL (by `./web.sh --serve`).
+// puppeteer-core. The test serves the build itself on a free port of
+// 127.0.0.1.
 //
 // - Desktop: a whole game from the click to EXIT (title, START with a gamepad,
 //   ten seconds of play, Escape, game over, EXIT), checked in the game's own
-//   back buffer, with the picture on the page compared with it pixel for
-//   pixel; sound, fullscreen, the frame rate and the cost of presenting a
-//   frame measured.
-// - Even pixels: at 1920x1080 and 1366x768, through WebGL and the 2D canvas,
-//   every lone star covers the same amount of light on the screen.
+//   back buffer; the layout at several window sizes, sound, fullscreen and
+//   the frame rate; then installability, and a reload with the network off
+//   that loads and plays. Also the frame pacing on a display far above 60 Hz.
+// - The picture, through WebGL and the 2D canvas: at 800x600 the screenshot
+//   equals the back buffer and the cost of presenting a frame is measured;
+//   at 1920x1080 and 1366x768 every lone star gives the same light.
 // - Phones in portrait and landscape: the picture inside the viewport, the
 //   touch controls beside or below it, the menu and a game played by touch
 //   alone, steering and firing at once.
-// - Installable and offline: no installability errors, and a reload with the
-//   network off loads and plays.
 // - Failures, each served by a small server of this test: the data cut short,
 //   a download that stalls, the wasm corrupt, the sprite sheet's pack broken
 //   (failed, with the game's line) and the sound's pack broken (a notice while
 //   the game runs).
 // Fails on any console error (a Content-Security-Policy violation is one).
-// The test serves the build itself on a free port of 127.0.0.1.
 // Usage: node browser_test.mjs [WEB_FOLDER] [SCREENSHOT.png]
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
