@@ -4,6 +4,7 @@
 # server. `./web.sh --serve` then serves them on http://127.0.0.1:8000/.
 #
 #   build/release    the native build that makes the packs (as play.sh does)
+#                    and the icons
 #   build/web-deps   SDL2 and libxmp for WebAssembly, from Debian's source
 #                    packages, built once and kept
 #   build/web-build  the WebAssembly build of the game
@@ -23,10 +24,10 @@ tools/install-deps.sh web
 # on the PATH; a node from elsewhere needs Debian's modules (acorn) on its path.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The packs are made by native tools.
+# The packs and the icons are made by native tools.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_TESTS=OFF \
   -DZORVEX_BENCH=OFF >/dev/null
-cmake --build build/release --target zorvex_packs
+cmake --build build/release --target zorvex_packs zorvex_package_files
 
 # SDL2 and libxmp of the versions the desktop build uses, from Debian's
 # source packages (from the archive the machine's own packages come from),
