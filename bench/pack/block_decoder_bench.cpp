@@ -1,22 +1,38 @@
-// decodeBlock against zlib's inflate on the same asset-like data, which zlib
-// compressed at level 9. Both run alternately inside one benchmark, so that
-// the noise of a shared machine hits both alike; the counters give MB/s of
-// output for each (in CPU time of the thread), their ratio (above 1: decodeBlock is faster) and the
-// compressed sizes. The bounded core (what the pack reader calls, with the
-// block's length known) is timed beside them. A second benchmark gives the encoder's MB/s of input.
+// The block decoder beside zlib's inflate (level 9) and libdeflate (level 12)
+// on the game's four working files, an English text and an x86 binary.
+//
+// Inputs: the working files the build makes from assets/ (ZORVEX_ASSET_DIR);
+// English text: every plain file of /usr/share/common-licenses (Debian's
+// base-files) in name order, joined; x86 binary: /usr/bin/cmake (Debian's
+// cmake). Our blocks are made by the encoder in this run.
+//
+// Each iteration runs every decoder once over the same input, in an order
+// that rotates from one iteration to the next, so that a shared machine's
+// noise hits them alike; each is timed in the thread's CPU time. Counters
+// give MB/s of output: ours through decodeBlock and through the bounded core
+// (what the pack reader calls), the reference decoder kept under tests/
+// (the decoder as it was before its speed work), inflate and libdeflate;
+// and the ratios of ours to each. Run with --benchmark_repetitions=7
+// --benchmark_report_aggregates_only=true for medians.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <time.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pack/block_decoder.h"
+#include "reference_decoder.h"
 #include "tools/zpack/block_encoder.h"
-#include "tools/zpack/sample_data.h"
 
 namespace {
 
@@ -33,20 +49,36 @@ struct Clock {
   }
 };
 
-struct Sample {
-  const char* name;
-  Bytes data;
-};
+Bytes readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "block_decoder_bench: %s: cannot read\n", path.c_str());
+    std::exit(1);
+  }
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
-const std::vector<Sample>& samples() {
-  static const std::vector<Sample> all = {
-      {"sprite_sheet_bmp", sample_data::spriteSheetBmp(640, 480, 101)},
-      {"font_bmp", sample_data::spriteSheetBmp(2064, 48, 102)},
-      {"sound_wav", sample_data::soundWav(120000, 103)},
-      {"tracker_module", sample_data::trackerModule(24, 104)},
-  };
+Bytes licenseTexts() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/common-licenses")) {
+    if (entry.is_regular_file() && !entry.is_symlink()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  Bytes all;
+  for (const auto& file : files) {
+    const Bytes text = readFile(file);
+    all.insert(all.end(), text.begin(), text.end());
+  }
   return all;
 }
+
+struct Input {
+  std::string name;
+  Bytes data;
+  Bytes block;        // ours
+  Bytes deflated;     // zlib, level 9
+  Bytes libdeflated;  // libdeflate, level 12
+};
 
 Bytes deflate9(const Bytes& data) {
   uLongf size = compressBound(data.size());
@@ -56,78 +88,119 @@ Bytes deflate9(const Bytes& data) {
   return out;
 }
 
-void BM_DecodeVsInflate(benchmark::State& state) {
-  const Sample& sample = samples()[static_cast<size_t>(state.range(0))];
-  const Bytes& data = sample.data;
-  const Bytes block = encodeBlock(data.data(), data.size());
-  const Bytes deflated = deflate9(data);
-  Bytes out(data.size());
-  Bytes inflated(data.size());
+Bytes libdeflate12(const Bytes& data) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
+  Bytes out(libdeflate_zlib_compress_bound(compressor, data.size()));
+  out.resize(
+      libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(compressor);
+  if (out.empty()) std::abort();
+  return out;
+}
 
-  // Both must reproduce the data before anything is timed.
-  if (decodeBlock(block.data(), out.data()) != data.size() || out != data) {
-    state.SkipWithError("decodeBlock does not reproduce the data");
-    return;
+Input& input(size_t index) {
+  static std::vector<Input> inputs;
+  if (inputs.empty()) {
+    const std::filesystem::path assets = ZORVEX_ASSET_DIR;
+    for (const char* file : {"game.mod", "grafik.bmp", "font.bmp", "s1.wav"}) {
+      inputs.push_back(Input{file, readFile(assets / file), {}, {}, {}});
+    }
+    inputs.push_back(Input{"english_text", licenseTexts(), {}, {}, {}});
+    inputs.push_back(Input{"x86_binary", readFile("/usr/bin/cmake"), {}, {}, {}});
   }
+  Input& in = inputs[index];
+  if (in.block.empty()) {
+    in.block = encodeBlock(in.data.data(), in.data.size());
+    in.deflated = deflate9(in.data);
+    in.libdeflated = libdeflate12(in.data);
+  }
+  return in;
+}
 
-  Clock::duration decodeTime{}, boundedTime{}, inflateTime{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(decodeBlock(block.data(), out.data()));
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    uLongf size = inflated.size();
-    benchmark::DoNotOptimize(uncompress(inflated.data(), &size, deflated.data(), deflated.size()));
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(
-        decodeBlockBounded(block.data(), block.size(), out.data(), out.size()));
-    benchmark::ClobberMemory();
-    const auto t3 = Clock::now();
-    decodeTime += t1 - t0;
-    inflateTime += t2 - t1;
-    boundedTime += t3 - t2;
-  }
-  if (out != data) {
-    state.SkipWithError("decodeBlockBounded does not reproduce the data");
-    return;
-  }
-  if (inflated != data) {
-    state.SkipWithError("inflate does not reproduce the data");
-    return;
-  }
-  auto megabytesPerSecond = [&](Clock::duration time) {
-    const double seconds = std::chrono::duration<double>(time).count();
-    return static_cast<double>(data.size()) * static_cast<double>(state.iterations()) / seconds /
-           1e6;
+constexpr size_t kInputs = 6;
+
+enum Decoder { kOurs, kOursBounded, kReference, kInflate, kLibdeflate, kDecoders };
+
+void BM_Decode(benchmark::State& state) {
+  const Input& in = input(static_cast<size_t>(state.range(0)));
+  const size_t size = in.data.size();
+  libdeflate_decompressor* libdeflate = libdeflate_alloc_decompressor();
+  std::array<Bytes, kDecoders> outputs;
+  for (Bytes& out : outputs) out.assign(size, 0);
+
+  auto decode = [&](int decoder) -> bool {
+    Bytes& out = outputs[decoder];
+    switch (decoder) {
+      case kOurs:
+        return decodeBlock(in.block.data(), out.data()) == size;
+      case kOursBounded:
+        return decodeBlockBounded(in.block.data(), in.block.size(), out.data(), size) == size;
+      case kReference:
+        return reference::decodeBlock(in.block.data(), out.data()) == size;
+      case kInflate: {
+        uLongf length = size;
+        return uncompress(out.data(), &length, in.deflated.data(), in.deflated.size()) == Z_OK &&
+               length == size;
+      }
+      default:
+        return libdeflate_zlib_decompress(libdeflate, in.libdeflated.data(), in.libdeflated.size(),
+                                          out.data(), size, nullptr) == LIBDEFLATE_SUCCESS;
+    }
   };
-  const double decode = megabytesPerSecond(decodeTime);
-  const double inflate = megabytesPerSecond(inflateTime);
-  const double bounded = megabytesPerSecond(boundedTime);
-  state.SetLabel(sample.name);
-  state.counters["decode_MBps"] = decode;
-  state.counters["inflate_MBps"] = inflate;
-  state.counters["speed_ratio"] = decode / inflate;
-  state.counters["bounded_MBps"] = bounded;
-  state.counters["bounded_ratio"] = bounded / inflate;
-  state.counters["data_bytes"] = static_cast<double>(data.size());
-  state.counters["block_bytes"] = static_cast<double>(block.size());
-  state.counters["deflate9_bytes"] = static_cast<double>(deflated.size());
-  state.counters["size_ratio"] =
-      static_cast<double>(block.size()) / static_cast<double>(deflated.size());
+
+  // Every decoder must reproduce the data before anything is timed.
+  for (int d = 0; d < kDecoders; ++d) {
+    if (!decode(d) || outputs[d] != in.data) {
+      state.SkipWithError("a decoder does not reproduce the data");
+      libdeflate_free_decompressor(libdeflate);
+      return;
+    }
+  }
+
+  std::array<Clock::duration, kDecoders> time{};
+  int first = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kDecoders; ++k) {
+      const int d = (first + k) % kDecoders;
+      const auto t0 = Clock::now();
+      benchmark::DoNotOptimize(decode(d));
+      benchmark::ClobberMemory();
+      time[d] += Clock::now() - t0;
+    }
+    first = (first + 1) % kDecoders;
+  }
+  libdeflate_free_decompressor(libdeflate);
+
+  std::array<double, kDecoders> mbps;
+  for (int d = 0; d < kDecoders; ++d) {
+    const double seconds = std::chrono::duration<double>(time[d]).count();
+    mbps[d] = static_cast<double>(size) * static_cast<double>(state.iterations()) / seconds / 1e6;
+  }
+  state.SetLabel(in.name);
+  state.counters["ours_MBps"] = mbps[kOurs];
+  state.counters["bounded_MBps"] = mbps[kOursBounded];
+  state.counters["before_MBps"] = mbps[kReference];
+  state.counters["zlib_MBps"] = mbps[kInflate];
+  state.counters["libdeflate_MBps"] = mbps[kLibdeflate];
+  state.counters["x_before"] = mbps[kOurs] / mbps[kReference];
+  state.counters["bounded_x_before"] = mbps[kOursBounded] / mbps[kReference];
+  state.counters["x_zlib"] = mbps[kOurs] / mbps[kInflate];
+  state.counters["x_libdeflate"] = mbps[kOurs] / mbps[kLibdeflate];
+  state.counters["data_bytes"] = static_cast<double>(size);
+  state.counters["block_bytes"] = static_cast<double>(in.block.size());
+  state.counters["zlib_bytes"] = static_cast<double>(in.deflated.size());
+  state.counters["libdeflate_bytes"] = static_cast<double>(in.libdeflated.size());
 }
 
 void BM_Encode(benchmark::State& state) {
-  const Sample& sample = samples()[static_cast<size_t>(state.range(0))];
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(encodeBlock(sample.data.data(), sample.data.size()));
-  }
-  state.SetLabel(sample.name);
-  state.SetBytesProcessed(static_cast<int64_t>(sample.data.size()) * state.iterations());
+  const Input& in = input(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(encodeBlock(in.data.data(), in.data.size()));
+  state.SetLabel(in.name);
+  state.SetBytesProcessed(static_cast<int64_t>(in.data.size()) * state.iterations());
 }
 
-BENCHMARK(BM_DecodeVsInflate)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Encode)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Encode)->DenseRange(0, kInputs - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,6 +36,14 @@ Bytes mixedMegabyte() {
   return out;
 }
 
+// Noise, then the same noise again: the second copy can only be found as
+// matches that reach back past the stretches the parse works in.
+Bytes repeatedNoise() {
+  Bytes out = sample_data::randomBytes(300000, 11);
+  out.insert(out.end(), out.begin(), out.end());
+  return out;
+}
+
 TEST(BlockEncoder, RoundTrips) {
   const std::vector<RoundTripCase> cases = {
       {"empty", {}, 100},
@@ -49,6 +57,7 @@ TEST(BlockEncoder, RoundTrips) {
       {"tracker module", sample_data::trackerModule(4, 10), 0.8},
       {"long runs, 1 MB", longRuns(), 0.002},
       {"mixed, 1 MB", mixedMegabyte(), 0.7},
+      {"noise repeated 300 KB back", repeatedNoise(), 0.51},
       {"high bytes only", Bytes(5000, 0xF3), 0.05},
   };
   for (const RoundTripCase& c : cases) {

@@ -30,13 +30,20 @@ constexpr uint32_t kNiceLength = 256;  // a match this long is taken as found
 // Match lengths up to this are all priced; beyond it only the longest length
 // of each gamma code length, and the match's full length.
 constexpr uint32_t kPricedLengths = 16;
-constexpr int kMaxTreeSteps = 256;     // tree nodes visited per byte searched
-constexpr int kSkippedTreeSteps = 16;  // and per byte inside a long match
+constexpr uint32_t kPricedLengthsLarge = 8;  // for inputs of more than one stretch
+constexpr int kMaxTreeSteps = 256;           // tree nodes visited per byte searched
+constexpr int kSkippedTreeSteps = 16;        // and per byte inside a long match
+// Inputs of more than one stretch get a shallower search.
+constexpr int kMaxTreeStepsLarge = 64;
+constexpr int kSkippedTreeStepsLarge = 16;
 constexpr uint32_t kMaxHashBits = 16;
 constexpr uint32_t kRawGroup = kRawRunBytes;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr int kPaths = 2;               // paths kept per parse state, by last distance
-constexpr size_t kMaxLiteralBases = 8;  // 7-bit literal bases one block may use
+constexpr size_t kMaxLiteralBases = 8;  // 7-bit literal bases one stretch may use
+// The parse runs over stretches of this many bytes at a time (its memory
+// grows with the stretch); inputs up to this size are parsed whole.
+constexpr uint32_t kStretch = 1u << 17;
 
 // Cost in bits of each token's fixed part.
 constexpr uint32_t kOneByteTokenBits =
@@ -50,6 +57,7 @@ constexpr uint32_t kToEightBitLiteralsBits = kRawRunPrefixBits + 1;
 constexpr uint32_t kToSevenBitLiteralsBits = kToEightBitLiteralsBits + kLiteralBaseBits;
 // A group of a raw run: the prefix, 256 bytes and the bit that says whether
 // another group follows (a group that continues a run has no prefix).
+constexpr uint32_t kEndMarkerBits = kThreeBitPrefixBits + kShortDistanceBits + kShortLengthBits;
 constexpr uint32_t kRawGroupBits = kRawRunPrefixBits + kRawRunBytes * 8 + 1;
 // An offset-width switch: a short match's bits, then the width in 4 bits up
 // to 15 and in 5 bits above.
@@ -72,9 +80,9 @@ uint32_t repeatMatchBits(uint64_t length) {
 
 // The length priced after length, for a match of at most longest bytes whose
 // coded length is the length minus bonus.
-uint64_t nextPricedLength(uint64_t length, uint32_t longest, uint32_t bonus) {
+uint64_t nextPricedLength(uint64_t length, uint32_t longest, uint32_t bonus, uint32_t priced) {
   if (length >= longest) return uint64_t{longest} + 1;
-  if (length < kPricedLengths) return length + 1;
+  if (length < priced) return length + 1;
   // Coded lengths from 2^k to 2^(k+1) - 1 cost the same.
   const uint64_t coded = length - bonus;
   const uint64_t lastOfItsCost = (uint64_t{1} << std::bit_width(coded + 1)) - 1 + bonus;
@@ -111,7 +119,8 @@ struct Match {
   uint32_t distance;
 };
 
-// What the match finder learned about the input.
+// What the match finder learned about the positions of one stretch of the
+// input (indices relative to its start).
 struct MatchTable {
   std::vector<uint32_t> first;  // matches of position i: [first[i], first[i + 1])
   std::vector<Match> matches;   // by position, lengths growing
@@ -120,98 +129,137 @@ struct MatchTable {
   std::vector<uint8_t> insideLongMatch;  // 1: covered by an earlier match of kNiceLength+
 };
 
-MatchTable findMatches(const uint8_t* data, uint32_t size) {
-  MatchTable table;
-  table.first.assign(size + 1, 0);
-  table.nearDistance.assign(size, 0);
-  table.insideLongMatch.assign(size, 0);
-  table.matches.reserve(size);
-  // Small inputs get small tables: setting them up would cost more than
-  // the search.
-  const uint32_t hashBits = std::clamp<uint32_t>(std::bit_width(size), 8, kMaxHashBits);
-  std::vector<uint32_t> head3(size_t{1} << hashBits, kNoPosition);
-  std::vector<uint32_t> head2(size_t{1} << hashBits, kNoPosition);
-  std::vector<uint32_t> previous2(size, kNoPosition);
+// The match finder. It walks the input once, from the start, one stretch at
+// a time; its trees reach back over everything before the current position.
+// The nearest 2-byte match is only of use up to 638 back, so its chain is
+// kept for the last 1024 positions only.
+class MatchFinder {
+ public:
+  MatchFinder(const uint8_t* data, uint32_t size)
+      : data_(data),
+        size_(size),
+        // Small inputs get small tables: setting them up would cost more
+        // than the search.
+        hashBits_(std::clamp<uint32_t>(std::bit_width(size), 8, kMaxHashBits)),
+        head3_(size_t{1} << hashBits_, kNoPosition),
+        head2_(size_t{1} << hashBits_, kNoPosition),
+        previous2_(kNearWindow, kNoPosition),
+        children_(size_t{2} * size, kNoPosition),
+        maxSteps_(size > kStretch ? kMaxTreeStepsLarge : kMaxTreeSteps),
+        skippedSteps_(size > kStretch ? kSkippedTreeStepsLarge : kSkippedTreeSteps) {}
+
+  // The matches of positions [start, end), which must follow the stretch
+  // found before.
+  MatchTable find(uint32_t start, uint32_t end);
+
+ private:
+  static constexpr uint32_t kNearWindow = 1024;  // a power of 2 above 638
+
+  uint32_t insert(uint32_t i, bool report, std::vector<Match>& matches);
+
+  const uint8_t* data_;
+  uint32_t size_;
+  uint32_t hashBits_;
+  std::vector<uint32_t> head3_;
+  std::vector<uint32_t> head2_;
+  std::vector<uint32_t> previous2_;  // by position modulo kNearWindow
   // Binary trees of earlier positions, one per 3-byte hash: every position's
   // subtrees hold only older positions, ordered by the bytes that follow
   // them (children[2 i]: smaller, children[2 i + 1]: larger).
-  std::vector<uint32_t> children(size_t{2} * size, kNoPosition);
+  std::vector<uint32_t> children_;
+  int maxSteps_;
+  int skippedSteps_;
+  uint32_t skipUntil_ = 0;
+};
 
-  // Puts position i at the root of its tree. With report set, the matches
-  // met on the way down are recorded (lengths growing, nearer first); the
-  // longest length is returned.
-  auto insert = [&](uint32_t i, bool report) -> uint32_t {
-    if (i + 1 < size) {
-      const uint32_t key = hash2(data + i, hashBits);
-      previous2[i] = head2[key];
-      head2[key] = i;
-    }
-    if (i + 2 >= size) return 1;
-    const uint32_t key = hash3(data + i, hashBits);
-    uint32_t candidate = head3[key];
-    head3[key] = i;
-    const uint8_t* current = data + i;
-    const uint32_t limit = std::min(size - i, kNiceLength);
-    uint32_t* smaller = &children[size_t{2} * i];
-    uint32_t* larger = &children[size_t{2} * i + 1];
-    uint32_t smallerLength = 0, largerLength = 0, best = 1;
-    for (int steps = report ? kMaxTreeSteps : kSkippedTreeSteps;
-         candidate != kNoPosition && steps > 0; --steps) {
-      const uint8_t* other = data + candidate;
-      uint32_t length = std::min(smallerLength, largerLength);
-      length += matchLength(current + length, other + length, limit - length);
-      if (length > best) {
-        best = length;
-        if (report) {
-          uint32_t full = length;
-          if (length == limit)
-            full += matchLength(current + length, other + length, size - i - length);
-          table.matches.push_back({full, i - candidate});
-          best = full;
-        }
-      }
-      uint32_t* pair = &children[size_t{2} * candidate];
-      if (length == limit) {
-        // Equal as far as the tree compares: the candidate's subtrees
-        // become the new root's.
-        *smaller = pair[0];
-        *larger = pair[1];
-        return best;
-      }
-      if (other[length] < current[length]) {
-        *smaller = candidate;
-        smaller = &pair[1];
-        candidate = pair[1];
-        smallerLength = length;
-      } else {
-        *larger = candidate;
-        larger = &pair[0];
-        candidate = pair[0];
-        largerLength = length;
+// Puts position i at the root of its tree. With report set, the matches met
+// on the way down are recorded (lengths growing, nearer first); the longest
+// length is returned.
+uint32_t MatchFinder::insert(uint32_t i, bool report, std::vector<Match>& matches) {
+  const uint8_t* data = data_;
+  const uint32_t size = size_;
+  if (i + 1 < size) {
+    const uint32_t key = hash2(data + i, hashBits_);
+    previous2_[i % kNearWindow] = head2_[key];
+    head2_[key] = i;
+  }
+  if (i + 2 >= size) return 1;
+  const uint32_t key = hash3(data + i, hashBits_);
+  uint32_t candidate = head3_[key];
+  head3_[key] = i;
+  const uint8_t* current = data + i;
+  const uint32_t limit = std::min(size - i, kNiceLength);
+  uint32_t* smaller = &children_[size_t{2} * i];
+  uint32_t* larger = &children_[size_t{2} * i + 1];
+  uint32_t smallerLength = 0, largerLength = 0, best = 1;
+  for (int steps = report ? maxSteps_ : skippedSteps_; candidate != kNoPosition && steps > 0;
+       --steps) {
+    const uint8_t* other = data + candidate;
+    uint32_t length = std::min(smallerLength, largerLength);
+    length += matchLength(current + length, other + length, limit - length);
+    if (length > best) {
+      best = length;
+      if (report) {
+        uint32_t full = length;
+        if (length == limit)
+          full += matchLength(current + length, other + length, size - i - length);
+        matches.push_back({full, i - candidate});
+        best = full;
       }
     }
-    *smaller = kNoPosition;
-    *larger = kNoPosition;
-    return best;
-  };
+    uint32_t* pair = &children_[size_t{2} * candidate];
+    if (length == limit) {
+      // Equal as far as the tree compares: the candidate's subtrees become
+      // the new root's.
+      *smaller = pair[0];
+      *larger = pair[1];
+      return best;
+    }
+    if (other[length] < current[length]) {
+      *smaller = candidate;
+      smaller = &pair[1];
+      candidate = pair[1];
+      smallerLength = length;
+    } else {
+      *larger = candidate;
+      larger = &pair[0];
+      candidate = pair[0];
+      largerLength = length;
+    }
+  }
+  *smaller = kNoPosition;
+  *larger = kNoPosition;
+  return best;
+}
 
-  uint32_t skipUntil = 0;
-  for (uint32_t i = 0; i < size; ++i) {
-    table.first[i] = static_cast<uint32_t>(table.matches.size());
+MatchTable MatchFinder::find(uint32_t start, uint32_t end) {
+  const uint8_t* data = data_;
+  const uint32_t size = size_;
+  const uint32_t count = end - start;
+  MatchTable table;
+  table.first.assign(count + 1, 0);
+  table.nearDistance.assign(count, 0);
+  table.insideLongMatch.assign(count, 0);
+  table.matches.reserve(count);
+  for (uint32_t i = start; i < end; ++i) {
+    const uint32_t at = i - start;
+    table.first[at] = static_cast<uint32_t>(table.matches.size());
     for (uint32_t d = 1; d <= kMaxNearDistance && d <= i; ++d) {
       if (data[i - d] == data[i]) {
-        table.nearDistance[i] = static_cast<uint8_t>(d);
+        table.nearDistance[at] = static_cast<uint8_t>(d);
         break;
       }
     }
-    if (i < skipUntil) {
-      table.insideLongMatch[i] = 1;
-      insert(i, false);
+    // A stretch's first position is searched even inside a long match,
+    // which the end of the stretch before has cut.
+    if (i < skipUntil_ && i != start) {
+      table.insideLongMatch[at] = 1;
+      insert(i, false, table.matches);
       continue;
     }
     uint32_t nearest2 = kNoPosition;
     if (i + 1 < size) {
-      uint32_t candidate = head2[hash2(data + i, hashBits)];
+      uint32_t candidate = head2_[hash2(data + i, hashBits_)];
       for (int steps = 0;
            candidate != kNoPosition && i - candidate <= kMaxTwoByteLongMatchDistance && steps < 8;
            ++steps) {
@@ -219,11 +267,11 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
           nearest2 = candidate;
           break;
         }
-        candidate = previous2[candidate];
+        candidate = previous2_[candidate % kNearWindow];
       }
     }
     const size_t before = table.matches.size();
-    const uint32_t best = insert(i, true);
+    const uint32_t best = insert(i, true, table.matches);
     // A tree walk may meet a farther match before a nearer one of the same
     // or a longer length; only matches that are nearer than every longer
     // one are kept.
@@ -251,9 +299,9 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
         }
       }
     }
-    if (best >= kNiceLength) skipUntil = i + best;
+    if (best >= kNiceLength) skipUntil_ = i + best;
   }
-  table.first[size] = static_cast<uint32_t>(table.matches.size());
+  table.first[count] = static_cast<uint32_t>(table.matches.size());
   return table;
 }
 
@@ -263,6 +311,8 @@ struct Settings {
   // Bases of the 7-bit literal modes the parse may switch to, besides 8-bit
   // literals; literal mode m > 0 is 7 bits above literalBases[m - 1].
   std::vector<uint8_t> literalBases;
+  // Match lengths up to this are all priced (see nextPricedLength).
+  uint32_t pricedLengths = kPricedLengths;
 };
 
 enum TokenKind : uint8_t {
@@ -299,8 +349,9 @@ bool fitsSevenBits(uint8_t byte, uint8_t base) {
 // has moved on to another distance. Matches set their own distance, so they are expanded
 // from the cheapest path only; tokens that keep the distance are expanded
 // from both.
-std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& table,
-                         const Settings& settings) {
+std::vector<Token> parse(const uint8_t* data, uint32_t start, uint32_t end, const MatchTable& table,
+                         const Settings& settings, uint32_t lastOffset) {
+  const uint32_t size = end - start;
   constexpr uint64_t kUnreached = std::numeric_limits<uint64_t>::max();
   struct Path {
     uint64_t cost = kUnreached;
@@ -333,27 +384,28 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
   };
 
   // The switch before the first literal is priced at the start.
-  offer(pathsOf(0, kEightBits), kToEightBitLiteralsBits, 1, Token{}, 0, 0);
+  offer(pathsOf(0, kEightBits), kToEightBitLiteralsBits, lastOffset, Token{}, 0, 0);
   for (int m = 1; m < modes; ++m) {
-    offer(pathsOf(0, m), kToSevenBitLiteralsBits, 1, Token{}, static_cast<uint8_t>(m), 0);
+    offer(pathsOf(0, m), kToSevenBitLiteralsBits, lastOffset, Token{}, static_cast<uint8_t>(m), 0);
   }
 
-  for (uint32_t i = 0; i < size; ++i) {
+  for (uint32_t at = 0; at < size; ++at) {
+    const uint32_t i = start + at;  // position in the input; at: in the stretch
     // Literal modes matter only at literals, so a state that costs at least
     // as much as the cheapest one plus the switch into its mode leads
     // nowhere the cheapest one cannot reach as cheaply: it is not expanded.
     uint64_t cheapest = kUnreached;
-    for (int m = 0; m < modes; ++m) cheapest = std::min(cheapest, pathsOf(i, m)[0].cost);
+    for (int m = 0; m < modes; ++m) cheapest = std::min(cheapest, pathsOf(at, m)[0].cost);
     for (int m = 0; m < modes; ++m) {
       const uint8_t mode = static_cast<uint8_t>(m);
       const uint64_t dominated =
           cheapest + (m == kEightBits ? kToEightBitLiteralsBits : kToSevenBitLiteralsBits);
       for (uint8_t k = 0; k < kPaths; ++k) {
-        const Path from = pathsOf(i, mode)[k];
+        const Path from = pathsOf(at, mode)[k];
         if (from.cost == kUnreached || from.cost >= dominated) continue;
         auto relax = [&](uint32_t length, uint64_t bits, TokenKind kind, uint32_t distance,
                          uint32_t newOffset, uint8_t toMode) {
-          offer(pathsOf(size_t{i} + length, toMode), from.cost + bits, newOffset,
+          offer(pathsOf(size_t{at} + length, toMode), from.cost + bits, newOffset,
                 Token{kind, toMode, length, distance}, mode, k);
         };
 
@@ -361,8 +413,8 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
         const uint8_t byte = data[i];
         if (byte == 0) {
           relax(1, kOneByteTokenBits, kZeroByte, 0, offset, mode);
-        } else if (table.nearDistance[i]) {
-          relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset, mode);
+        } else if (table.nearDistance[at]) {
+          relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[at], offset, mode);
         } else {
           const uint64_t toEight =
               kEightBitLiteralBits + (mode == kEightBits ? 0 : kToEightBitLiteralsBits);
@@ -374,29 +426,31 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
             relax(1, toSeven, kLiteral, 0, offset, static_cast<uint8_t>(to));
           }
         }
-        if (i + kRawGroup <= size) {
+        if (i + kRawGroup <= end) {
           // A group right after another one continues its run: no prefix.
           const uint64_t bits = kRawGroupBits - (from.arrival.kind == kRaw ? kRawRunPrefixBits : 0);
           relax(kRawGroup, bits, kRaw, 0, offset, mode);
         }
-        if (table.insideLongMatch[i]) continue;
+        if (table.insideLongMatch[at]) continue;
 
         if (offset <= i) {
           const uint32_t repeatLength =
-              matchLength(data + i, data + i - offset, std::min(size - i, kNiceLength));
+              matchLength(data + i, data + i - offset, std::min(end - i, kNiceLength));
           for (uint64_t length = 2; length <= repeatLength;
-               length = nextPricedLength(length, repeatLength, 0)) {
+               length = nextPricedLength(length, repeatLength, 0, settings.pricedLengths)) {
             relax(length, repeatMatchBits(length), kRepeatMatch, offset, offset, mode);
           }
         }
         if (k > 0) continue;
         uint32_t shorter = 1;
-        for (uint32_t j = table.first[i]; j < table.first[i + 1]; ++j) {
-          const Match match = table.matches[j];
+        for (uint32_t j = table.first[at]; j < table.first[at + 1]; ++j) {
+          // A match is cut where the stretch ends.
+          const Match match = {std::min(table.matches[j].length, end - i),
+                               table.matches[j].distance};
           const uint32_t bonus = LongMatchBonus(match.distance);
           const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
           for (uint64_t length = std::max(first, 2u); length <= match.length;
-               length = nextPricedLength(length, match.length, bonus)) {
+               length = nextPricedLength(length, match.length, bonus, settings.pricedLengths)) {
             if (match.distance <= kMaxShortDistance &&
                 length < kShortMinLength + (1u << kShortLengthBits)) {
               relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance, mode);
@@ -429,12 +483,15 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
   return tokens;
 }
 
-// Writes bits most significant first into 32-bit little-endian words.
+// Writes bits most significant first into 32-bit little-endian words, or
+// only counts them (without an output).
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
 
   void put(uint32_t value, uint32_t count) {
+    bitCount_ += count;
+    if (!out_) return;
     pending_ = pending_ << count | value;
     pendingCount_ += count;
     if (pendingCount_ >= 32) {
@@ -452,70 +509,72 @@ class BitWriter {
   }
 
   void flush() {
-    if (pendingCount_ > 0) word(static_cast<uint32_t>(pending_ << (32 - pendingCount_)));
+    if (out_ && pendingCount_ > 0) word(static_cast<uint32_t>(pending_ << (32 - pendingCount_)));
     pending_ = 0;
     pendingCount_ = 0;
   }
+
+  uint64_t bitCount() const { return bitCount_; }
 
  private:
   void word(uint32_t w) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
                               static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
-    out_.insert(out_.end(), bytes, bytes + 4);
+    out_->insert(out_->end(), bytes, bytes + 4);
   }
 
-  std::vector<uint8_t>& out_;
+  std::vector<uint8_t>* out_;
   uint64_t pending_ = 0;
   uint32_t pendingCount_ = 0;
+  uint64_t bitCount_ = 0;
 };
 
-void putLiteralMode(BitWriter& writer, bool sevenBits, uint8_t base) {
-  writer.put(kSmallPrefix, kThreeBitPrefixBits);
-  writer.put(0, kSmallCodeBits);
-  writer.put(0, 1);  // not a raw run
-  writer.put(sevenBits ? 0 : 1, 1);
-  if (sevenBits) writer.put(base, kLiteralBaseBits);
-}
+// What the stream has set so far, carried from one stretch to the next.
+struct StreamState {
+  uint32_t offsetBits = kInitialOffsetBits;
+  bool literalModeSet = false;
+  bool sevenBits = false;
+  uint8_t literalBase = 0;
+  uint32_t lastOffset = kInitialLastOffset;
+};
 
-std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<Token>& tokens,
-                          const Settings& settings) {
-  std::vector<uint8_t> block(kBlockHeaderSize);
-  block[0] = kBlockMagic0;
-  block[1] = kBlockMagic1;
-  writeLe32(block.data() + kBlockSizeOffset, size);
-  writeLe32(block.data() + kBlockCheckOffset, blockCheckValue(data, size));
-  BitWriter writer(block);
-
-  if (settings.offsetBits != kInitialOffsetBits) {
+// Writes the tokens of the stretch of the input from start: an offset-width
+// switch first where the settings want another width than the stream has,
+// and literal-mode switches lazily, right before a literal that needs
+// another mode than the one in force.
+void emit(BitWriter& writer, const uint8_t* data, uint32_t start, const std::vector<Token>& tokens,
+          const Settings& settings, StreamState& state) {
+  if (settings.offsetBits != state.offsetBits) {
     // Distance 0 and n 1 or 2: the width follows in n + 3 bits.
     writer.put(kShortPrefix, kThreeBitPrefixBits);
     writer.put(0, kShortDistanceBits);
     const uint32_t n = settings.offsetBits <= 15 ? 1 : 2;
     writer.put(n, kShortLengthBits);
     writer.put(settings.offsetBits, n + kOffsetWidthExtraBits);
+    state.offsetBits = settings.offsetBits;
   }
 
-  // The literal mode is switched lazily, right before a literal that needs
-  // the other one.
-  bool modeSet = false;
-  uint8_t mode = kEightBits;
-
-  uint32_t position = 0;
+  uint32_t position = start;
   for (size_t t = 0; t < tokens.size(); ++t) {
     const Token& token = tokens[t];
     switch (token.kind) {
       case kLiteral: {
         const uint8_t byte = data[position];
-        if (!modeSet || mode != token.mode) {
-          putLiteralMode(writer, token.mode != kEightBits,
-                         token.mode != kEightBits ? settings.literalBases[token.mode - 1] : 0);
-          modeSet = true;
-          mode = token.mode;
+        const bool sevenBits = token.mode != kEightBits;
+        const uint8_t base = sevenBits ? settings.literalBases[token.mode - 1] : 0;
+        if (!state.literalModeSet || state.sevenBits != sevenBits || state.literalBase != base) {
+          writer.put(kSmallPrefix, kThreeBitPrefixBits);
+          writer.put(0, kSmallCodeBits);
+          writer.put(0, 1);  // not a raw run
+          writer.put(sevenBits ? 0 : 1, 1);
+          if (sevenBits) writer.put(base, kLiteralBaseBits);
+          state.literalModeSet = true;
+          state.sevenBits = sevenBits;
+          state.literalBase = base;
         }
         writer.put(kLiteralPrefix, kLiteralPrefixBits);
-        if (mode != kEightBits) {
-          writer.put(static_cast<uint8_t>(byte - settings.literalBases[mode - 1]),
-                     kSevenBitLiteralWidth);
+        if (sevenBits) {
+          writer.put(static_cast<uint8_t>(byte - base), kSevenBitLiteralWidth);
         } else {
           writer.put(byte, kEightBitLiteralWidth);
         }
@@ -533,6 +592,7 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
         writer.put(kShortPrefix, kThreeBitPrefixBits);
         writer.put(token.distance, kShortDistanceBits);
         writer.put(token.length - kShortMinLength, kShortLengthBits);
+        state.lastOffset = token.distance;
         break;
       case kRepeatMatch:
         writer.put(kMatchPrefix, kMatchPrefixBits);
@@ -545,6 +605,7 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
                      kLongMatchGammaBase);
         writer.put(token.distance & ((1u << settings.offsetBits) - 1), settings.offsetBits);
         writer.gamma(token.length - LongMatchBonus(token.distance));
+        state.lastOffset = token.distance;
         break;
       case kRaw: {
         if (t == 0 || tokens[t - 1].kind != kRaw) {
@@ -559,19 +620,24 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
     }
     position += token.length;
   }
-  // End marker: prefix 000, distance 0, n 0.
-  writer.put(0, kThreeBitPrefixBits + kShortDistanceBits + kShortLengthBits);
-  writer.flush();
-  return block;
+}
+
+// The bits the tokens take when written after the given state.
+uint64_t bitsOf(const uint8_t* data, uint32_t start, const std::vector<Token>& tokens,
+                const Settings& settings, StreamState state) {
+  BitWriter counter(nullptr);
+  emit(counter, data, start, tokens, settings, state);
+  return counter.bitCount();
 }
 
 // The offset width that prices the parse's long matches lowest, and the bits
 // it saves on them against the width the parse was made for.
-std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, uint32_t current) {
+std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, uint32_t current,
+                                             uint32_t inForce) {
   uint64_t bestCost = std::numeric_limits<uint64_t>::max(), currentCost = 0;
   uint32_t best = current;
   for (uint32_t offsetBits = 1; offsetBits <= 24; ++offsetBits) {
-    uint64_t total = offsetBits == kInitialOffsetBits ? 0 : OffsetWidthSwitchBits(offsetBits);
+    uint64_t total = offsetBits == inForce ? 0 : OffsetWidthSwitchBits(offsetBits);
     for (const Token& token : tokens) {
       if (token.kind == kLongMatch)
         total += longMatchBits(token.distance, token.length, offsetBits);
@@ -654,39 +720,77 @@ std::pair<std::vector<uint8_t>, uint64_t> chooseLiteralBases(const uint8_t* data
   return {bases, total};
 }
 
-}  // namespace
-
-std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
-  const uint32_t n = static_cast<uint32_t>(size);
-  const MatchTable table = findMatches(data, n);
+// The tokens and settings for one stretch of the input, written after the
+// stream's state so far.
+// A stretch is parsed first with 8-bit literals and the offset width in
+// force, then again where another width or 7-bit literal modes promise a
+// gain.
+void encodeStretch(BitWriter& writer, const uint8_t* data, uint32_t start, uint32_t end,
+                   MatchFinder& finder, StreamState& state, bool largeInput) {
+  const MatchTable table = finder.find(start, end);
 
   Settings settings;
-  std::vector<Token> tokens = parse(data, n, table, settings);
-  std::vector<uint8_t> best = emit(data, n, tokens, settings);
+  settings.offsetBits = state.offsetBits;
+  if (largeInput) settings.pricedLengths = kPricedLengthsLarge;
+
+  std::vector<Token> tokens = parse(data, start, end, table, settings, state.lastOffset);
+  // Candidates are compared by the size of a block that would end with
+  // them, in whole stream words.
+  auto wordsOf = [&](const std::vector<Token>& candidate, const Settings& with) {
+    return (bitsOf(data, start, candidate, with, state) + kEndMarkerBits + 31) / 32;
+  };
+  uint64_t bestWords = wordsOf(tokens, settings);
 
   // Each further parse is made only where the estimate promises a gain
-  // worth its time (a few tenths of a percent of the block).
-  const uint64_t worthBits = best.size() * 8 / 400 + 16;
-  const auto [offsetBits, offsetGain] = bestOffsetBits(tokens, settings.offsetBits);
+  // worth its time (a few tenths of a percent of the stretch).
+  const uint64_t worthBits = (kBlockHeaderSize + 4 * bestWords) * 8 / 400 + 16;
+  const auto [offsetBits, offsetGain] =
+      bestOffsetBits(tokens, settings.offsetBits, state.offsetBits);
   if (offsetGain > worthBits) {
     Settings wider = settings;
     wider.offsetBits = offsetBits;
-    std::vector<Token> candidate = parse(data, n, table, wider);
-    std::vector<uint8_t> block = emit(data, n, candidate, wider);
-    if (block.size() < best.size()) {
-      best.swap(block);
+    std::vector<Token> candidate = parse(data, start, end, table, wider, state.lastOffset);
+    const uint64_t words = wordsOf(candidate, wider);
+    if (words < bestWords) {
+      bestWords = words;
       tokens.swap(candidate);
       settings = wider;
     }
   }
 
-  const auto [bases, literalGain] = chooseLiteralBases(data, tokens, kMaxLiteralBases, worthBits);
+  const auto [bases, literalGain] =
+      chooseLiteralBases(data + start, tokens, kMaxLiteralBases, worthBits);
   if (literalGain > worthBits) {
     Settings seven = settings;
     seven.literalBases = bases;
-    const std::vector<Token> candidate = parse(data, n, table, seven);
-    std::vector<uint8_t> block = emit(data, n, candidate, seven);
-    if (block.size() < best.size()) best.swap(block);
+    std::vector<Token> candidate = parse(data, start, end, table, seven, state.lastOffset);
+    if (wordsOf(candidate, seven) < bestWords) {
+      tokens.swap(candidate);
+      settings = seven;
+    }
   }
-  return best;
+  emit(writer, data, start, tokens, settings, state);
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeBlock(const uint8_t* data, size_t size) {
+  const uint32_t n = static_cast<uint32_t>(size);
+  std::vector<uint8_t> block(kBlockHeaderSize);
+  block[0] = kBlockMagic0;
+  block[1] = kBlockMagic1;
+  writeLe32(block.data() + kBlockSizeOffset, n);
+  writeLe32(block.data() + kBlockCheckOffset, blockCheckValue(data, size));
+  BitWriter writer(&block);
+  StreamState state;
+  MatchFinder finder(data, n);
+  // The parse goes stretch by stretch, so that its memory stays bounded
+  // whatever the input's size; matches reach back over the whole input.
+  for (uint32_t start = 0; start < n; start += std::min(kStretch, n - start)) {
+    encodeStretch(writer, data, start, start + std::min(kStretch, n - start), finder, state,
+                  n > kStretch);
+  }
+  writer.put(0, kEndMarkerBits);  // prefix 000, distance 0, n 0
+  writer.flush();
+  return block;
 }
