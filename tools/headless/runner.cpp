@@ -1,9 +1,5 @@
 #include "tools/headless/runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +13,7 @@
 #include "game/game_state.h"
 #include "pack/pack_reader.h"
 #include "platform/headless.h"
+#include "platform/layers.h"  // readRegularFile
 #include "platform/platform.h"
 #include "tools/headless/wav_recorder.h"
 
@@ -55,14 +52,18 @@ FrameRecord current;
 std::FILE* traceOut = nullptr;
 std::string tracePath;
 std::string audioPath;  // the --audio file, empty when none is written
-int traceError = 0;  // errno of the first failed trace write, 0 while all went well
+int traceError = 0;     // errno of the first failed trace write, 0 while all went well
 bool shotFailed = false;
 
 // A key script is a few lines per key press; anything this large is not one.
 constexpr int64_t kMaxKeyScriptBytes = 4 << 20;
 
-void RecordRandom(int32_t n, int32_t result) { current.randoms.emplace_back(n, result); }
-void RecordSample(int n) { current.sounds.push_back(n); }
+void RecordRandom(int32_t n, int32_t result) {
+  current.randoms.emplace_back(n, result);
+}
+void RecordSample(int n) {
+  current.sounds.push_back(n);
+}
 
 template <typename Record, typename Fields>
 void WriteList(std::string& out, const char* name, const std::list<Record>& list, Fields fields) {
@@ -142,7 +143,7 @@ void WriteTraceLine() {
   });
   line += ',';
   WriteList(line, "enemies", s.enemies, [](const Enemy& r) {
-    return std::vector<int16_t>{r.x,  r.y,        r.angle,       r.hitPoints, r.sprite,
+    return std::vector<int16_t>{r.x,  r.y,         r.angle,       r.hitPoints, r.sprite,
                                 r.dx, r.behaviour, r.firePattern, r.fireTimer, r.firePeriod};
   });
   line += ',';
@@ -206,35 +207,13 @@ bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& va
 // Reads a key script: a regular file of a few MiB at most, opened without
 // blocking (a FIFO would otherwise hang the runner before the game starts).
 bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(path.c_str(), kMaxKeyScriptBytes, bytes)) {
+    error = path + ": " + lastFailure();
     return false;
   }
-  struct stat status;
-  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  if (!ok) error = path + ": not a regular file";
-  if (ok && status.st_size > kMaxKeyScriptBytes) {
-    error = path + ": larger than " + std::to_string(kMaxKeyScriptBytes) + " bytes";
-    ok = false;
-  }
-  char chunk[65536];
-  while (ok) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = path + ": " + std::strerror(errno);
-      ok = false;
-    }
-    if (got <= 0) break;
-    text.append(chunk, static_cast<size_t>(got));
-    if (static_cast<int64_t>(text.size()) > kMaxKeyScriptBytes) {
-      error = path + ": larger than " + std::to_string(kMaxKeyScriptBytes) + " bytes";
-      ok = false;
-    }
-  }
-  close(fd);
-  return ok;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // File arguments name files relative to where the runner was started; the
@@ -399,7 +378,7 @@ int RunHeadless(const RunnerOptions& options) {
   FindProgramDirectoryOrExit();
   if (!options.traceFile.empty()) {
     tracePath = options.traceFile;
-    traceOut = std::fopen(options.traceFile.c_str(), "w");
+    traceOut = std::fopen(options.traceFile.c_str(), "wb");  // the same bytes on Windows
     if (!traceOut) {
       std::fprintf(stderr, "zorvex-headless: %s: %s\n", options.traceFile.c_str(),
                    std::strerror(errno));

@@ -1,0 +1,18 @@
+// What differs between operating systems below the platform operations, apart
+// from files: the monotonic clock, sleeping to a deadline on it, and quit
+// requests from outside the window (SIGINT and SIGTERM; on Windows Ctrl+C and
+// the closing of the console). platform/posix/ and platform/windows/ hold one
+// implementation each, chosen by the build. Private to platform/.
+#pragma once
+
+#include <cstdint>
+
+// Nanoseconds of a monotonic clock with an arbitrary start; never goes back.
+int64_t monotonicNs();
+// Sleeps until monotonicNs() reaches dueNs (no time spent spinning); returns
+// at once when it has passed already.
+void sleepUntilNs(int64_t dueNs);
+// Makes quit requests from outside only set a flag, which
+// takeOutsideQuitRequest reads and clears on the game thread.
+void catchOutsideQuitRequests();
+bool takeOutsideQuitRequest();
