@@ -31,7 +31,11 @@ void ExtractPack(const char* packName, const char* workingFileName) {
     reportFailure(InProgramDirectory(workingFileName), lastFailure());
   }
   const uint8_t* member = nextPackMember();
-  if (packOpened && !member) reportFailure(InProgramDirectory(packName), packReaderProblem());
+  // Also a member that is delivered although its check value does not match:
+  // the game uses it, but never without a word.
+  if (packOpened && packMemberStatus() != PackMemberStatus::kDelivered) {
+    reportFailure(InProgramDirectory(packName), packReaderProblem());
+  }
   const int32_t size = packMemberSize();
   if (!writeToCurrentFile(member, size)) {
     reportFailure(InProgramDirectory(workingFileName), lastFailure());

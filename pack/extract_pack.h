@@ -1,6 +1,8 @@
 // ExtractPack: writes the first member of a pack into a working file in the
-// program directory. It reports nothing: an empty working file is the only
-// trace of a missing, empty or unreadable pack.
+// program directory. The game tests no result: an empty working file is what
+// a missing, empty or unreadable pack leaves. Each failure, and a member used
+// although its check value does not match, is also told in one line on
+// stderr.
 #pragma once
 
 // The working file is written through this platform file slot.

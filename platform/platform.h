@@ -142,6 +142,12 @@ void setTrackerVolume(int n, int volume);  // 0..100
 
 constexpr int kMaxFileSlots = 8;
 
+// The largest file the game takes as an asset: a pack member, a module, a
+// bitmap or a sample. Far above anything the game ships (the largest is a few
+// hundred KiB), and small enough that a damaged or hostile size field cannot
+// make the game allocate or write gigabytes.
+constexpr uint32_t kMaxAssetBytes = 64u << 20;
+
 // Opens an existing file for sequential reading under slot number. The open
 // never blocks, and only a regular file opens: a FIFO, a device or a directory
 // counts as missing (lastFailure says why).

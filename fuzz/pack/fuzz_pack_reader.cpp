@@ -1,13 +1,23 @@
-// Any bytes as a pack file: read every member, touch every byte the reader
-// hands out, then extract the first member the way the game does.
+// Any bytes as a pack file: read every member and check what the reader
+// delivers against the input, then extract the first member the way the game
+// does and check the working file.
+//
+// Every claim is taken as it comes: one above the member limit must be
+// refused before anything is allocated (with claims up to 4 GiB, an
+// allocation of the claim would break the fuzzer's memory limit), and one
+// within it is allocated zeroed, which costs no memory until written.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "pack/block_decoder.h"
 #include "pack/extract_pack.h"
 #include "pack/pack_reader.h"
 #include "platform/platform.h"
@@ -17,22 +27,6 @@ namespace {
 uint32_t load32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Members claiming more than this are skipped by the harness only: the
-// reader would allocate them, which is fine but slow and beyond the fuzzer's
-// memory limit.
-constexpr uint32_t kMaxClaimedSize = 1u << 20;
-
-bool sizesWithinLimit(const uint8_t* data, size_t size) {
-  size_t position = 0;
-  while (size - position >= 8) {
-    const uint32_t unpackedSize = load32(data + position);
-    const uint32_t storedSize = load32(data + position + 4);
-    if (unpackedSize > kMaxClaimedSize || storedSize > kMaxClaimedSize) return false;
-    position += 8 + std::min<size_t>(storedSize, size - position - 8);
-  }
-  return true;
 }
 
 const std::string& scratch(const char* what) {
@@ -48,29 +42,122 @@ int startDirectory() {
   return fd;
 }
 
+void check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// The member at position in the input, as the reader must have seen it.
+struct Member {
+  uint32_t unpackedSize;
+  uint32_t storedSize;
+  const uint8_t* payload;  // storedSize bytes when whole
+  bool whole;              // the payload is all there
+};
+
+Member memberAt(const uint8_t* data, size_t size, size_t position) {
+  Member m;
+  m.unpackedSize = load32(data + position);
+  m.storedSize = load32(data + position + 4);
+  m.payload = data + position + 8;
+  m.whole = size - position - 8 >= m.storedSize;
+  return m;
+}
+
+// Decodes a whole compressed member's block apart from the reader, with its
+// check field cleared, so that the result says whether the stream makes
+// exactly the claimed bytes. Those bytes, or nothing.
+std::optional<std::vector<uint8_t>> decodedInFull(const Member& m) {
+  if (m.storedSize < kBlockHeaderSize || m.payload[0] != 'Z' || m.payload[1] != 'Q' ||
+      blockUnpackedSize(m.payload) != m.unpackedSize || m.unpackedSize > kMaxAssetBytes) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> block(m.payload, m.payload + m.storedSize);
+  std::fill(block.begin() + 6, block.begin() + 10, 0);
+  std::vector<uint8_t> out(m.unpackedSize);
+  if (decodeBlockBounded(block.data(), block.size(), out.data(), out.size()) != m.unpackedSize) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+// What the reader delivered for member m, checked against the input: the
+// claimed size, within the limit; a stored member's payload itself; a
+// compressed member's stream decoded in full, and its check value, which
+// matches unless the reader said so.
+void checkDelivered(const Member& m, const uint8_t* bytes, int32_t size) {
+  check(m.whole);
+  check(size >= 0 && static_cast<uint32_t>(size) == m.unpackedSize);
+  check(m.unpackedSize <= kMaxAssetBytes && m.storedSize <= kMaxAssetBytes);
+  const PackMemberStatus status = packMemberStatus();
+  if (m.storedSize == m.unpackedSize) {
+    check(status == PackMemberStatus::kDelivered);
+    check(size == 0 || std::memcmp(bytes, m.payload, static_cast<size_t>(size)) == 0);
+    return;
+  }
+  const auto decoded = decodedInFull(m);
+  // A member of 0 bytes has nothing that could be wrong.
+  check(size == 0 || (decoded && std::equal(decoded->begin(), decoded->end(), bytes)));
+  const uint32_t checkField = load32(m.payload + 6);
+  const bool matches = checkField == 0 || blockCheckValue(bytes, m.unpackedSize) == checkField;
+  check(status == (matches ? PackMemberStatus::kDelivered : PackMemberStatus::kCheckMismatch));
+}
+
+// A member the reader refused: a whole stored one within the limit never is,
+// nor a whole compressed one that decodes in full.
+void checkRefused(const Member& m) {
+  check(packMemberSize() == -1 && packMemberStatus() == PackMemberStatus::kRefused);
+  check(*packReaderProblem() != '\0');
+  if (!m.whole) return;
+  if (m.storedSize == m.unpackedSize) {
+    check(m.storedSize > kMaxAssetBytes);
+  } else {
+    check(!decodedInFull(m) || m.storedSize > kMaxAssetBytes);
+  }
+}
+
+// The working file holds what the reader delivered for the first member, or
+// nothing.
+void checkWorkingFile(const std::vector<uint8_t>& firstMember) {
+  FILE* file = std::fopen(scratch("work").c_str(), "rb");
+  check(file != nullptr);
+  std::vector<uint8_t> contents(firstMember.size() + 1);
+  const size_t got = std::fread(contents.data(), 1, contents.size(), file);
+  std::fclose(file);
+  check(got == firstMember.size() &&
+        std::equal(firstMember.begin(), firstMember.end(), contents.begin()));
+}
+
 void testOneInput(const uint8_t* data, size_t size) {
-  if (!sizesWithinLimit(data, size)) return;
   FILE* file = std::fopen(scratch("pack").c_str(), "wb");
   if (!file) return;
   if (size) std::fwrite(data, 1, size, file);
   std::fclose(file);
 
-  if (openPack(scratch("pack").c_str()) != 1) __builtin_trap();
-  volatile uint8_t sink = 0;
-  for (int member = 0; member < 64; ++member) {
+  check(openPack(scratch("pack").c_str()) == 1);
+  std::vector<uint8_t> firstMember;
+  size_t position = 0;
+  for (int index = 0; index < 64; ++index) {
     const uint8_t* bytes = nextPackMember();
     const int32_t memberSize = packMemberSize();
-    if (!bytes) {
-      if (memberSize != -1) __builtin_trap();
+    if (size - position < 8) {
+      // No whole header left: the end of the pack, whatever follows.
+      check(!bytes && memberSize == -1 && packMemberStatus() == PackMemberStatus::kEndOfPack);
       break;
     }
-    if (memberSize < 0) __builtin_trap();
-    for (int32_t i = 0; i < memberSize; ++i) sink = sink + bytes[i];
+    const Member m = memberAt(data, size, position);
+    if (!bytes) {
+      checkRefused(m);
+      break;
+    }
+    checkDelivered(m, bytes, memberSize);
+    if (index == 0) firstMember.assign(bytes, bytes + memberSize);
+    position += 8 + m.storedSize;
   }
   closePack();
-  if (packMemberSize() != -1 || nextPackMember() != nullptr) __builtin_trap();
+  check(packMemberSize() == -1 && nextPackMember() == nullptr);
 
   ExtractPack(scratch("pack").c_str(), scratch("work").c_str());
+  checkWorkingFile(firstMember);
   std::remove(scratch("work").c_str());
   std::remove(scratch("pack").c_str());
 }
@@ -85,6 +172,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testOneInput(data, size);
-  if (startDirectory() < 0 || fchdir(startDirectory()) != 0) __builtin_trap();
+  check(startDirectory() >= 0 && fchdir(startDirectory()) == 0);
   return 0;
 }

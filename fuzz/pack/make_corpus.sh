@@ -41,3 +41,26 @@ head -c 60 "$reader/stored-and-compressed" > "$reader/cut-payload"
 # Found by fuzzing: a block whose end marker sits in its last word (the
 # decoder once loaded one word past it).
 printf 'WlEsAQAAAQAAAK8rwCIAAADA' | base64 -d > "$decoder/end-marker-in-last-word"
+
+# Packs the reader once delivered wrongly, made by hand (base64 of the bytes):
+#   claim-256mib-empty-stream  26 bytes claiming 256 MiB with a stream that is
+#                              only an end marker (once 256 MiB of zeros)
+#   claim-limit-empty-stream   the same at the member limit, 64 MiB: allocated,
+#                              then refused because nothing is decoded
+#   expands-to-limit           a 22-byte block that really makes 64 MiB
+#   expands-past-limit         the same one byte longer: refused unread
+#   end-marker-early           40 bytes claimed, 1 decoded
+#   block-size-differs         the block says 65 bytes, the member 64
+#   literal-changed            decodes in full, but its check value is that of
+#                              other data (once delivered without a word)
+while read -r name bytes; do
+  printf '%s' "$bytes" | base64 -d > "$reader/$name"
+done <<'SEEDS'
+claim-256mib-empty-stream AAAAEBIAAABaUQAAABAAAAAAAAAAAAAAAAA=
+claim-limit-empty-stream AAAABBIAAABaUQAAAAQAAAAAAAAAAAAAAAA=
+expands-to-limit AAAABBYAAABaUQAAAAQAAAAA//+fIvD///8AAAAA
+expands-past-limit AQAABBYAAABaUQEAAAQAAAAAqqqKIqiqqqoAAAAA
+end-marker-early KAAAAA4AAABaUSgAAAAAAAAAAAAAIg==
+block-size-differs QAAAABIAAABaUUEAAAAAAAAAAKiKIgAAAAA=
+literal-changed BQAAABYAAABaUQUAAADYwDP5N+zdIADMJSsAAAAA
+SEEDS

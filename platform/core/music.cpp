@@ -28,8 +28,6 @@ constexpr int kChunkFrames = 512;
 // unchanged.
 const float kLowPass = 1.0f - std::exp(-6.2831853f * 200.0f / kMixRate);
 float sideLow[2] = {0, 0};  // the two stages of the high-pass, as low-passes
-constexpr size_t kMaxModuleFileBytes = 64u << 20;
-
 struct Module {
   xmp_context context = nullptr;  // holds a loaded module when not null
   bool playerStarted = false;
@@ -114,7 +112,7 @@ bool loadTrackerModule(int n, const char* fileName) {
   // The file is read here rather than by libxmp, so that a FIFO or a device
   // at the name cannot block or flood the load.
   std::vector<uint8_t> bytes;
-  if (!readRegularFile(fileName, kMaxModuleFileBytes, bytes)) return false;
+  if (!readRegularFile(fileName, kMaxAssetBytes, bytes)) return false;
   // Loading takes a while; the context is nobody else's until it is stored.
   xmp_context context = xmp_create_context();
   if (context == nullptr) return false;

@@ -53,10 +53,6 @@ bool validSound(int n) {
   return n >= 0 && n < kMaxSounds;
 }
 
-// WAV files larger than this are refused (about 6 minutes of 16-bit stereo at
-// 44100 Hz): a sound effect is never that long.
-constexpr size_t kMaxWavBytes = 64u << 20;
-
 uint32_t readLittle32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
@@ -220,7 +216,7 @@ void setSampleHook(void (*hook)(int)) {
 bool loadSample(int n, const char* fileName) {
   if (!validSound(n) || fileName == nullptr) return false;
   std::vector<uint8_t> bytes;
-  const bool read = readRegularFile(fileName, kMaxWavBytes, bytes);
+  const bool read = readRegularFile(fileName, kMaxAssetBytes, bytes);
   const bool empty = bytes.empty();
   if (installSample(n, std::move(bytes))) return true;
   if (read) setFailure(empty ? "empty file" : "not a WAV sound that can be played");
@@ -230,7 +226,7 @@ bool loadSample(int n, const char* fileName) {
 bool loadSampleFromMemory(int n, const void* data, int size) {
   if (!validSound(n) || data == nullptr || size < 0) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  if (static_cast<size_t>(size) > kMaxWavBytes) return installSample(n, {});
+  if (static_cast<size_t>(size) > kMaxAssetBytes) return installSample(n, {});
   return installSample(n, std::vector<uint8_t>(bytes, bytes + size));
 }
 

@@ -28,9 +28,6 @@ inline uint64_t nonZeroLanes(uint64_t p) {
   return (((p & kLow15) + kLow15) | p) & kHigh;
 }
 
-// Far above any sheet the game ships, and small enough that a damaged header
-// cannot make the decoder ask for gigabytes.
-constexpr size_t kMaxBitmapFileBytes = 64u << 20;
 constexpr int64_t kMaxBitmapSide = 8192;
 
 int64_t readLittle(const uint8_t* p, int bytes) {
@@ -93,7 +90,7 @@ bool loadBitmapSprite(int n, const char* fileName, int /*mode*/) {
   if (!validSprite(n) || !fileName) return false;
   sprites[n] = Image{};
   std::vector<uint8_t> bytes;
-  if (!readRegularFile(fileName, kMaxBitmapFileBytes, bytes)) return false;
+  if (!readRegularFile(fileName, kMaxAssetBytes, bytes)) return false;
   if (bytes.empty()) {
     setFailure("empty file");
     return false;

@@ -147,13 +147,24 @@ class HostileFolderTest(GameFolderTest):
         self.assertEqual(os.listdir(folder), ["inside"])
 
     def test_absurd_packs_cost_nothing(self):
+        # Magic, a size, check value 0 and two zero words: a stream that is an end marker
+        # alone, whatever the size claims.
+        def empty_stream(claim):
+            return struct.pack("<II", claim, 18) + b"ZQ" + struct.pack("<II", claim, 0) + bytes(8)
+
         cases = [
-            ("link to /dev/zero", "not a regular file"),
-            ("link to /dev/urandom", "not a regular file"),
-            ("8 bytes claiming 2 GiB", "implausible member sizes (unpacked 2147483648, stored"),
-            ("8 bytes claiming 2 GiB, compressed", "implausible member sizes"),
+            ("link to /dev/zero", None, "not a regular file"),
+            ("link to /dev/urandom", None, "not a regular file"),
+            ("8 bytes claiming 2 GiB", struct.pack("<II", 1 << 31, 1 << 31),
+             "implausible member sizes (unpacked 2147483648, stored"),
+            ("8 bytes claiming 2 GiB, compressed", struct.pack("<II", 1 << 31, 8),
+             "implausible member sizes"),
+            ("26 bytes claiming 256 MiB", empty_stream(256 << 20),
+             "implausible member sizes (unpacked 268435456, stored 18, at most 67108864)"),
+            ("26 bytes claiming 64 MiB", empty_stream(64 << 20),
+             "block does not decode to its 67108864 bytes"),
         ]
-        for label, cause in cases:
+        for label, pack_bytes, cause in cases:
             with self.subTest(label):
                 self.fresh()
                 # Started elsewhere, without the marker, so that game.mod stays to be seen.
@@ -161,17 +172,34 @@ class HostileFolderTest(GameFolderTest):
                 os.mkdir(elsewhere)
                 pack = os.path.join(self.game_dir, "1")
                 os.remove(pack)
-                if label.startswith("link"):
+                if pack_bytes is None:
                     os.symlink(label.split()[-1], pack)
                 else:
-                    stored = 8 if label.endswith("compressed") else 1 << 31
                     with open(pack, "wb") as f:
-                        f.write(struct.pack("<II", 1 << 31, stored))
+                        f.write(pack_bytes)
                 status, lines, _, stderr = self.run_to_exit(start_dir=elsewhere)
                 self.assertReachedExit(status, lines, stderr)
                 self.assertEqual(os.path.getsize(os.path.join(self.game_dir, "game.mod")), 0)
                 self.assertIn(f"zorvex: {pack}: {cause}", stderr)
                 self.assertEqual(os.listdir(elsewhere), [])
+
+    def test_check_value_mismatch_is_used_and_told(self):
+        lines, picture = self.solo()
+        # Pack 2's first member is compressed: its block's check field is at offset 8 + 6.
+        # The data are sound, so the run must look exactly as before, with one line more.
+        pack = os.path.join(self.game_dir, "2")
+        with open(pack, "r+b") as f:
+            header = f.read(18)
+            self.assertNotEqual(struct.unpack_from("<I", header, 0),
+                                struct.unpack_from("<I", header, 4))
+            f.seek(8 + 6)
+            f.write(bytes([header[8 + 6] ^ 0xFF]))
+        status, run_lines, run_picture, stderr = self.run_to_exit()
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual((run_lines, run_picture), (lines, picture))
+        self.assertEqual(stderr.count("\n"), 1, stderr)
+        self.assertIn(f"zorvex: {pack}: check value does not match", stderr)
+        self.assertNoWorkingFiles()
 
     def test_folder_that_cannot_be_written(self):
         # The trace and picture go to a folder the run may write.

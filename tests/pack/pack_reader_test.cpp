@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bit_stream.h"
 #include "pack/block_decoder.h"
 #include "pack/extract_pack.h"
 #include "platform/platform.h"
@@ -118,33 +120,70 @@ TEST_F(PackTest, EndOfPackKeepsThePreviousBuffer) {
   EXPECT_EQ(Bytes(member, member + kText.size()), kText);  // still owned by the reader
 }
 
-// A member is delivered only whole and with sizes that could be real; any
-// other is treated like one that cannot be allocated: null, size -1, and an
-// empty working file.
-TEST_F(PackTest, ImplausibleOrCutMembersAreNotDelivered) {
-  auto header = [](uint32_t unpackedSize, uint32_t storedSize) {
-    Bytes out;
-    append32(out, unpackedSize);
-    append32(out, storedSize);
-    return out;
-  };
+Bytes memberHeader(uint32_t unpackedSize, uint32_t storedSize) {
+  Bytes out;
+  append32(out, unpackedSize);
+  append32(out, storedSize);
+  return out;
+}
+
+// A compressed member around a block made by hand.
+Bytes blockMember(uint32_t memberSize, const Bytes& block) {
+  return memberHeader(memberSize, static_cast<uint32_t>(block.size())) + block;
+}
+
+// size bytes of 0 in three stream words: a zero byte, then a repeat match
+// from distance 1.
+Bytes zerosBlock(uint32_t size, uint32_t blockSize) {
+  return BitStream().zeroByte().repeatMatch(size - 1).end().block(blockSize);
+}
+
+// A member is delivered only whole, with sizes that could be real, and, when
+// compressed, decoded to exactly its size; any other is treated like one
+// that cannot be allocated: null, size -1, a reason, and an empty working
+// file.
+TEST_F(PackTest, MembersThatCannotBeDeliveredInFull) {
   Bytes storedCut = storedMember(kText);
   storedCut.resize(8 + 1000);
   Bytes compressedCut = compressedMember(kSprite);
   compressedCut.resize(compressedCut.size() / 2);
-  Bytes oneWordBlock = header(70000, 14) + Bytes{'Z', 'Q', 0x70, 0x11, 0x01, 0, 0, 0, 0, 0};
+  Bytes oneWordBlock = memberHeader(70000, 14) + Bytes{'Z', 'Q', 0x70, 0x11, 0x01, 0, 0, 0, 0, 0};
   oneWordBlock.resize(8 + 14, 0);
+  // Magic, size, check value 0 and two zero words: the stream is an end
+  // marker alone, whatever the size claims.
+  auto emptyStream = [](uint32_t claim) {
+    Bytes block = {'Z', 'Q'};
+    append32(block, claim);
+    append32(block, 0);
+    return blockMember(claim, block + Bytes(8, 0));
+  };
+  Bytes notABlock = compressedMember(kText);
+  notABlock[8] = 'X';
   const struct {
     const char* name;
     Bytes pack;
+    const char* why;  // in packReaderProblem
   } cases[] = {
-      {"stored payload cut short", storedCut},
-      {"compressed payload cut short", compressedCut},
-      {"2 GiB claimed by a header alone", header(0x80000000u, 0x80000000u)},
-      {"2 GiB claimed by a 16-byte block", header(0x80000000u, 16) + Bytes(16, 0)},
-      {"stored size beyond the limit", header(16, kMaxMemberSize + 1) + Bytes(16, 0)},
-      {"more than one stream word can decode", oneWordBlock},
-      {"a block with no stream word that claims data", header(5, 10) + Bytes(10, 0)},
+      {"stored payload cut short", storedCut, "cut short"},
+      {"compressed payload cut short", compressedCut, "cut short"},
+      {"2 GiB claimed by a header alone", memberHeader(0x80000000u, 0x80000000u), "implausible"},
+      {"256 MiB claimed by an 18-byte block", emptyStream(256u << 20), "implausible"},
+      {"stored size beyond the limit", memberHeader(16, kMaxAssetBytes + 1) + Bytes(16, 0),
+       "implausible"},
+      {"one byte more than the limit, from a block that makes it",
+       blockMember(kMaxAssetBytes + 1, zerosBlock(kMaxAssetBytes + 1, kMaxAssetBytes + 1)),
+       "implausible"},
+      {"more than one stream word can decode", oneWordBlock, "implausible"},
+      {"a block with no stream word that claims data", memberHeader(5, 10) + Bytes(10, 0),
+       "implausible"},
+      {"the limit claimed by a stream that ends at once", emptyStream(kMaxAssetBytes),
+       "does not decode"},
+      {"end marker before the claimed size",
+       blockMember(40, BitStream().zeroByte().end().block(40)), "does not decode"},
+      {"a literal before the literal mode is set",
+       blockMember(40, BitStream().literal(7).end().block(40)), "does not decode"},
+      {"no magic", notABlock, "not a block"},
+      {"block size differs from the member's", blockMember(64, zerosBlock(64, 65)), "differs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,23 +191,85 @@ TEST_F(PackTest, ImplausibleOrCutMembersAreNotDelivered) {
     ASSERT_EQ(openPack(path("pack").c_str()), 1);
     EXPECT_EQ(nextPackMember(), nullptr);
     EXPECT_EQ(packMemberSize(), -1);
-    EXPECT_STRNE(packReaderProblem(), "");
+    EXPECT_EQ(packMemberStatus(), PackMemberStatus::kRefused);
+    EXPECT_NE(std::string(packReaderProblem()).find(c.why), std::string::npos)
+        << packReaderProblem();
     closePack();
 
     writeFile(path("work.bin"), Bytes(77, 'o'));
+    testing::internal::CaptureStderr();
     ExtractPack(path("pack").c_str(), path("work.bin").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFile(path("work.bin")), Bytes{});
+    EXPECT_NE(err.find(path("pack") + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << err;
   }
-  // At the limits a member is still delivered: the largest a single stream
-  // word can stand for, and a block of two words claiming the most allowed.
-  Bytes atLimit = header(65536, 14) + Bytes{'Z', 'Q', 0, 0, 1, 0, 0, 0, 0, 0};
-  atLimit.resize(8 + 14, 0);
-  writeFile(path("pack"), atLimit);
+}
+
+TEST_F(PackTest, LargestMemberIsDelivered) {
+  writeFile(path("pack"), blockMember(kMaxAssetBytes, zerosBlock(kMaxAssetBytes, kMaxAssetBytes)));
   ASSERT_EQ(openPack(path("pack").c_str()), 1);
-  EXPECT_NE(nextPackMember(), nullptr);
-  EXPECT_EQ(packMemberSize(), 65536);
+  const uint8_t* member = nextPackMember();
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(packMemberStatus(), PackMemberStatus::kDelivered);
+  ASSERT_EQ(packMemberSize(), static_cast<int32_t>(kMaxAssetBytes));
+  EXPECT_EQ(std::count(member, member + kMaxAssetBytes, 0), kMaxAssetBytes);
   EXPECT_EQ(maxBlockOutput(18), uint64_t{UINT32_MAX});
   EXPECT_EQ(maxBlockOutput(13), 0u);
+}
+
+// A member decoded in full is delivered whatever its check value says, but
+// a mismatch is told: by the reader's status and by a line from ExtractPack.
+TEST_F(PackTest, CheckValues) {
+  // A literal changed in the stream: it still decodes, to one wrong byte.
+  const Bytes word = {'w', 'o', 'r', 'd', 's'};
+  const uint32_t wordCheck = blockCheckValue(word.data(), word.size());
+  auto literals = [](const char* text) {
+    BitStream stream = BitStream().literalMode8();
+    for (const char* c = text; *c; ++c) stream.literal(static_cast<uint8_t>(*c));
+    return stream.end();
+  };
+  Bytes badField = compressedMember(kText);
+  badField[8 + 6] ^= 0xFF;
+  const BitStream abc = literals("abc");
+  const struct {
+    const char* name;
+    Bytes pack;
+    PackMemberStatus status;
+  } cases[] = {
+      {"sound block", compressedMember(kSprite), PackMemberStatus::kDelivered},
+      {"no check value", blockMember(3, abc.block(3, 0)), PackMemberStatus::kDelivered},
+      {"check value of the data", blockMember(5, literals("words").block(5, wordCheck)),
+       PackMemberStatus::kDelivered},
+      {"a literal changed", blockMember(5, literals("wards").block(5, wordCheck)),
+       PackMemberStatus::kCheckMismatch},
+      {"check field changed", badField, PackMemberStatus::kCheckMismatch},
+      {"under 4 bytes with a check field", blockMember(3, abc.block(3, 1)),
+       PackMemberStatus::kCheckMismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path("pack"), c.pack);
+    ASSERT_EQ(openPack(path("pack").c_str()), 1);
+    const uint8_t* member = nextPackMember();
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(packMemberStatus(), c.status);
+    const Bytes data(member, member + packMemberSize());
+    const PackMemberHeader header = lastPackMemberHeader();
+    EXPECT_EQ(header.unpackedSize, data.size());
+    EXPECT_EQ(
+        c.status == PackMemberStatus::kCheckMismatch,
+        header.checkValue != 0 && blockCheckValue(data.data(), data.size()) != header.checkValue);
+    closePack();
+
+    testing::internal::CaptureStderr();
+    ExtractPack(path("pack").c_str(), path("work.bin").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(path("work.bin")), data);
+    EXPECT_EQ(err.find("check value does not match") != std::string::npos,
+              c.status == PackMemberStatus::kCheckMismatch)
+        << err;
+  }
 }
 
 TEST_F(PackTest, OpenPackMakesTheProgramDirectoryCurrent) {

@@ -1,11 +1,13 @@
 // gen_icons SPRITES.txt OUTPUT_DIR
 //
-// The desktop icons: the player ship of the sprite sheet's source (the image
-// named "ship") as zorvex-N.png for each size the icon theme asks for, with
-// whole-number scaling so the pixel art stays sharp, on a see-through square.
+// The icons: the player ship of the sprite sheet's source (the image named
+// "ship") as zorvex-N.png for each size the icon theme and the web app
+// manifest ask for, on a see-through square, and zorvex.ico with the sizes a
+// Windows program's icon resource wants.
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/lib/icon.h"
 #include "tools/assetgen/lib/png_writer.h"
@@ -15,7 +17,9 @@ using namespace zorvex::assetgen;
 
 namespace {
 
-constexpr std::array<int, 6> kIconSizes{16, 32, 48, 64, 128, 256};
+// 16 to 256 for the desktop's icon theme, 192 and 512 for the web app.
+constexpr std::array<int, 8> kPngSizes{16, 32, 48, 64, 128, 192, 256, 512};
+constexpr std::array<int, 4> kIcoSizes{16, 32, 48, 256};
 
 int die(const std::string& message) {
   std::fprintf(stderr, "gen_icons: %s\n", message.c_str());
@@ -38,9 +42,15 @@ int main(int argc, char** argv) {
   Image art;
   if (!renderBlock(*ship, &art, &error)) return die(sourcePath + ": " + error);
   if (visibleBox(art).width == 0) return die(sourcePath + ": image ship is all black");
-  for (int size : kIconSizes) {
-    const std::string path = std::string(argv[2]) + "/zorvex-" + std::to_string(size) + ".png";
+  const std::string outDir = argv[2];
+  for (int size : kPngSizes) {
+    const std::string path = outDir + "/zorvex-" + std::to_string(size) + ".png";
     if (!writePngRgba(path, makeIcon(art, size), &error)) return die(error);
   }
+  std::vector<RgbaImage> icoImages;
+  for (int size : kIcoSizes) icoImages.push_back(makeIcon(art, size));
+  std::vector<uint8_t> ico;
+  if (!encodeIco(icoImages, &ico, &error)) return die(outDir + "/zorvex.ico: " + error);
+  if (!writeFileBytes(outDir + "/zorvex.ico", ico, &error)) return die(error);
   return 0;
 }

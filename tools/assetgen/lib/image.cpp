@@ -1,5 +1,6 @@
 #include "tools/assetgen/lib/image.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -47,7 +48,10 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::st
 
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  // Written beside the real name and renamed when complete, so that a failed
+  // write never leaves a truncated file that a build would take as done.
+  const std::string partial = path + ".part";
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
   if (!out) {
     *error = path + ": cannot open for writing";
     return false;
@@ -56,7 +60,13 @@ bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
             static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
+    std::remove(partial.c_str());
     *error = path + ": write failed";
+    return false;
+  }
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    std::remove(partial.c_str());
+    *error = path + ": cannot replace";
     return false;
   }
   return true;

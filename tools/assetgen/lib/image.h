@@ -44,7 +44,8 @@ struct RgbaImage {
 
 // Reads a whole file; false with a reason when it cannot.
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
-// Writes bytes to path, replacing it; false with a reason when it cannot.
+// Writes bytes to path, replacing it only once all are written; false with a
+// reason when it cannot.
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 }  // namespace zorvex::assetgen

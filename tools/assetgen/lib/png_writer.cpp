@@ -2,36 +2,38 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <vector>
 
 namespace zorvex::assetgen {
 
 namespace {
 
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
 // One 8-bit PNG of the given colour type from rows of width * channels bytes.
-bool writeRows(const std::string& path, int width, int height, int colourType, int channels,
-               const uint8_t* pixels, std::string* error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) {
-    *error = path + ": cannot open for writing";
-    return false;
-  }
+bool encodeRows(int width, int height, int colourType, int channels, const uint8_t* pixels,
+                std::vector<uint8_t>* out, std::string* error) {
+  out->clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    *error = path + ": out of memory";
+    *error = "out of memory";
     return false;
   }
   // libpng reports errors by longjmp; nothing with a destructor is created
   // between here and the end of the writes.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    *error = path + ": PNG write failed";
+    *error = "PNG encoding failed";
     return false;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, out, &appendBytes, &flushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -42,22 +44,34 @@ bool writeRows(const std::string& path, int width, int height, int colourType, i
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
-    *error = path + ": write failed";
+  return true;
+}
+
+bool writeEncoded(const std::string& path, int width, int height, int colourType, int channels,
+                  const uint8_t* pixels, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!encodeRows(width, height, colourType, channels, pixels, &bytes, error)) {
+    *error = path + ": " + *error;
     return false;
   }
-  return true;
+  return writeFileBytes(path, bytes, error);
 }
 
 }  // namespace
 
+bool encodePngRgba(const RgbaImage& image, std::vector<uint8_t>* out, std::string* error) {
+  return encodeRows(image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, 4, image.rgba.data(), out,
+                    error);
+}
+
 bool writePng(const std::string& path, const Image& image, std::string* error) {
-  return writeRows(path, image.width, image.height, PNG_COLOR_TYPE_RGB, 3, image.rgb.data(), error);
+  return writeEncoded(path, image.width, image.height, PNG_COLOR_TYPE_RGB, 3, image.rgb.data(),
+                      error);
 }
 
 bool writePngRgba(const std::string& path, const RgbaImage& image, std::string* error) {
-  return writeRows(path, image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, 4, image.rgba.data(),
-                   error);
+  return writeEncoded(path, image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, 4,
+                      image.rgba.data(), error);
 }
 
 }  // namespace zorvex::assetgen

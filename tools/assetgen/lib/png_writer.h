@@ -1,7 +1,9 @@
 // PNG output for the pictures people look at (previews, contact sheets).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/lib/image.h"
 
@@ -11,5 +13,7 @@ namespace zorvex::assetgen {
 bool writePng(const std::string& path, const Image& image, std::string* error);
 // The same with an alpha channel (8-bit RGBA), for icons.
 bool writePngRgba(const std::string& path, const RgbaImage& image, std::string* error);
+// The RGBA PNG in memory, for files that hold PNGs inside (Windows icons).
+bool encodePngRgba(const RgbaImage& image, std::vector<uint8_t>* out, std::string* error);
 
 }  // namespace zorvex::assetgen
