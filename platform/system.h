@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Nanoseconds of a monotonic clock with an arbitrary start; never goes back.
 int64_t monotonicNs();
@@ -16,3 +17,13 @@ void sleepUntilNs(int64_t dueNs);
 // takeOutsideQuitRequest reads and clears on the game thread.
 void catchOutsideQuitRequests();
 bool takeOutsideQuitRequest();
+
+// SDL's video drivers for the session's own display servers, in the order to
+// try them, each with the environment variable that names its server (null:
+// the system always has one). No other driver is tried: left to itself, SDL
+// would go on to drivers that show nothing.
+struct SessionDisplay {
+  const char* driver;
+  const char* variable;
+};
+std::vector<SessionDisplay> sessionDisplays();

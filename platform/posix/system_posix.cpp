@@ -45,3 +45,7 @@ bool takeOutsideQuitRequest() {
   signalArrived = 0;
   return true;
 }
+
+std::vector<SessionDisplay> sessionDisplays() {
+  return {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+}

@@ -390,26 +390,29 @@ void deviceSetUp() {
       failSetUp("cannot open a display", SDL_GetError());
     }
   } else {
-    // Only the session's own display servers are tried: left to itself, SDL
-    // would go on to the console and then to drivers that show nothing.
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(x11 && *x11) && !(wayland && *wayland)) {
-      failSetUp(
-          "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
-          "(SDL_VIDEODRIVER chooses another video driver)",
-          nullptr);
-    }
+    // Only the session's own display servers are tried.
     bool started = false;
+    bool anySession = false;
     std::string why;
-    for (const char* driver : {"x11", "wayland"}) {
-      const char* session = std::strcmp(driver, "x11") == 0 ? x11 : wayland;
-      if (started || !(session && *session)) continue;
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    std::string variables;
+    for (const SessionDisplay& display : sessionDisplays()) {
+      const char* session = display.variable ? std::getenv(display.variable) : "";
+      if (display.variable)
+        variables += std::string(variables.empty() ? "" : " nor ") + display.variable;
+      if (started || !(session && (*session || !display.variable))) continue;
+      anySession = true;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
       started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-      if (!started)
-        why +=
-            std::string(why.empty() ? "" : "; ") + driver + " " + session + ": " + SDL_GetError();
+      if (!started) {
+        why += std::string(why.empty() ? "" : "; ") + display.driver + (*session ? " " : "") +
+               session + ": " + SDL_GetError();
+      }
+    }
+    if (!anySession) {
+      failSetUp(("no display: neither " + variables +
+                 " is set (SDL_VIDEODRIVER chooses another video driver)")
+                    .c_str(),
+                nullptr);
     }
     if (!started) failSetUp("cannot open a display", why.c_str());
   }

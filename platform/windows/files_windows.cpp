@@ -148,27 +148,51 @@ HANDLE openDirectory(const std::wstring& directory) {
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// Removes what stands at a name without following it: a file, a symbolic
-// link to a file, or a symbolic link or junction to a directory (the link
-// goes, never what it points to). A real directory stays: false, "Is a
-// directory".
+// Whether the name is a symbolic link or junction, or reaches its file under
+// another path (Wine shows the folder's Unix symbolic links that way).
+bool isLink(const std::wstring& name, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  const HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::wstring final(32768, L'\0');
+  const DWORD finalLength =
+      GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), 0);
+  CloseHandle(file);
+  std::wstring full(32768, L'\0');
+  const DWORD fullLength =
+      GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (finalLength == 0 || finalLength >= final.size() || fullLength == 0 ||
+      fullLength >= full.size()) {
+    return false;
+  }
+  final.resize(finalLength);
+  full.resize(fullLength);
+  if (final.rfind(L"\\\\?\\", 0) == 0) final.erase(0, 4);
+  return CompareStringOrdinal(final.c_str(), -1, full.c_str(), -1, TRUE) != CSTR_EQUAL;
+}
+
+// Removes the file at a name. A directory stays ("Is a directory"), and so
+// does a link: removing a link through the Windows calls can remove what it
+// points to instead (Wine does, for the folder's Unix links), so the game
+// leaves it and writes nothing there.
 bool removeWhateverIsAt(const std::wstring& name) {
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // nothing there (or unreachable)
-  const bool link = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    if (!link) {
-      setFailure("Is a directory");
-      return false;
-    }
-    if (RemoveDirectoryW(name.c_str())) return true;
-  } else {
-    // A read-only file in a writable folder goes as it does on Linux.
-    if (!link && (attributes & FILE_ATTRIBUTE_READONLY)) {
-      SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-    if (DeleteFileW(name.c_str())) return true;
+  if (isLink(name, attributes)) {
+    setFailure("a link stands at the name; left alone");
+    return false;
   }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    setFailure("Is a directory");
+    return false;
+  }
+  // A read-only file in a writable folder goes as it does on Linux.
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (DeleteFileW(name.c_str())) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
   setFailure(errorText(error));
@@ -280,9 +304,12 @@ void closeFileSlot(int slot) {
 
 bool removeFile(const char* fileName) {
   if (!fileName) return false;
-  if (DeleteFileW(wide(fileName).c_str())) return true;
-  setFailureFromLastError();
-  return false;
+  const std::wstring name = wide(fileName);
+  if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    setFailureFromLastError();
+    return false;
+  }
+  return removeWhateverIsAt(name);
 }
 
 bool findProgramDirectory() {

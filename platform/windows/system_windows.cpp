@@ -86,3 +86,7 @@ void catchOutsideQuitRequests() {
 bool takeOutsideQuitRequest() {
   return quitArrived.exchange(false);
 }
+
+std::vector<SessionDisplay> sessionDisplays() {
+  return {{"windows", nullptr}};
+}

@@ -11,6 +11,8 @@ root=$PWD
 
 ./windows.sh
 
+# The Windows SDL has its own drivers: none named for Linux may reach it.
+unset SDL_VIDEODRIVER SDL_AUDIODRIVER
 export WINEPREFIX=$root/build/windows-test/prefix WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko installer dialogs in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -174,6 +174,8 @@ class WindowsTest(unittest.TestCase):
             self.assertRegex(stderr, r"zorvex: .*\\grafik\.bmp: Is a directory")
             self.assertEqual(os.listdir(os.path.join(folder, "grafik.bmp")), ["inside"])
 
+        # Removing a link through the Windows calls may remove what it points to
+        # (Wine does so for the folder's Unix links): the game leaves links alone.
         with self.subTest("link at a working-file name"):
             folder = self.windows_folder("link")
             outside = os.path.join(self.scratch, "players-files")
@@ -182,10 +184,12 @@ class WindowsTest(unittest.TestCase):
                 with open(os.path.join(outside, name), "wb") as f:
                     f.write(b"the player's own " + name.encode())
                 os.symlink(os.path.join(outside, name), os.path.join(folder, name))
-            status, stderr, trace = self.run_exit(folder)
-            self.assertEqual((status, stderr, trace), (0, "", solo))
-            self.assertNoWorkingFiles(folder)
+            status, stderr, _ = self.run_exit(folder)
+            self.assertEqual(status, 0, stderr)
             for name in WORKING_FILES:
+                self.assertRegex(stderr, rf"zorvex: .*\\{name}: a link stands at the name")
+                self.assertEqual(os.readlink(os.path.join(folder, name)),
+                                 os.path.join(outside, name))
                 with open(os.path.join(outside, name), "rb") as f:
                     self.assertEqual(f.read(), b"the player's own " + name.encode())
 
