@@ -214,9 +214,11 @@ class WindowsDesktopTest(unittest.TestCase):
         self.process = None
 
     def tearDown(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        if self.process:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            self.process.stderr.close()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def screenshot(self):
@@ -230,11 +232,12 @@ class WindowsDesktopTest(unittest.TestCase):
         self.assertEqual(len(data), width * height * 3)
         return width, height, data
 
-    def wait_for_title(self, what):
+    def wait_for_title(self, what, running=None):
         """Waits for the title screen: the dark blue band and the orange letters."""
         deadline = time.time() + 60
         while True:
-            self.assertIsNone(self.process.poll(), f"{what} ended on its own")
+            self.assertIsNone(running() if running else self.process.poll(),
+                              f"{what} ended on its own")
             _, _, data = self.screenshot()
             pixels = [data[i:i + 3] for i in range(0, len(data), 3 * 7)]
             band = sum(1 for p in pixels if p[0] < 8 and p[1] < 8 and 30 < p[2] < 52)
@@ -250,11 +253,14 @@ class WindowsDesktopTest(unittest.TestCase):
         subprocess.run(["xdotool", "keyup", name], check=True)
         time.sleep(0.15)
 
+    def zorvex_windows(self):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zorvex$"],
+                              capture_output=True, text=True, timeout=60).stdout.split()
+
     def choose_exit(self, what):
-        window = subprocess.run(["xdotool", "search", "--sync", "--name", "Zorvex"],
-                                capture_output=True, text=True, timeout=60).stdout.split()
+        window = self.zorvex_windows()
         self.assertTrue(window, f"{what} has no window named Zorvex")
-        subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=30)
+        subprocess.run(["xdotool", "windowfocus", "--sync", window[-1]], timeout=30)
         for _ in range(4):
             self.key("Down")
         self.key("space")
@@ -290,12 +296,17 @@ class WindowsDesktopTest(unittest.TestCase):
         self.assertIn("UninstallString", entry)
         self.assertIn("DisplayName", entry)
 
-        # The Start menu entry starts the game in its folder, with the music marker.
-        self.process = subprocess.Popen(wine("start", "/wait", "/unix", shortcut),
-                                        stderr=subprocess.PIPE, text=True)
-        self.wait_for_title("the Start menu entry")
+        # The Start menu entry starts the game in its folder: found there, the music
+        # marker switches the music on, and the game removes its unpacked module
+        # (started elsewhere, it would leave game.mod behind). `start` returns at
+        # once, so the end of the game shows as the end of its window.
+        subprocess.run(wine("start", "/unix", shortcut), check=True, timeout=TIMEOUT)
+        self.wait_for_title("the Start menu entry", lambda: None)
         self.choose_exit("the Start menu entry")
-        self.assertEqual(self.process.wait(timeout=30), 0, self.process.stderr.read())
+        deadline = time.time() + 30
+        while self.zorvex_windows() and time.time() < deadline:
+            time.sleep(0.5)
+        self.assertEqual(self.zorvex_windows(), [])
         self.assertEqual(sorted(os.listdir(install)),
                          sorted(["zorvex.exe", "README.txt", "uninstall.exe", *PACKS]))
 
