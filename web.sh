@@ -4,6 +4,7 @@
 # server. `./web.sh --serve` then serves them on http://127.0.0.1:8000/.
 #
 #   build/release    the native build that makes the packs (as play.sh does)
+#                    and the icons
 #   build/web-deps   SDL2 and libxmp for WebAssembly, from Debian's source
 #                    packages, built once and kept
 #   build/web-build  the WebAssembly build of the game
@@ -18,56 +19,23 @@ case "${1:-}" in
   *) echo "usage: $0 [--serve]" >&2; exit 2 ;;
 esac
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
-tools/install-deps.sh
-missing=()
-for package in emscripten python3 xz-utils; do
-  installed "$package" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing missing Debian packages: ${missing[*]}"
-  as_root apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+tools/install-deps.sh web
 # Debian's emscripten runs its JavaScript tools with whatever `node` is first
 # on the PATH; a node from elsewhere needs Debian's modules (acorn) on its path.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The packs are made by native tools.
+# The packs and the icons are made by native tools.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_TESTS=OFF \
   -DZORVEX_BENCH=OFF >/dev/null
-cmake --build build/release --target zorvex_packs
+cmake --build build/release --target zorvex_packs zorvex_package_files
 
 # SDL2 and libxmp of the versions the desktop build uses, from Debian's
-# sources, built for WebAssembly once.
+# source packages (from the archive the machine's own packages come from),
+# built for WebAssembly once.
 deps=$root/build/web-deps
 prefix=$deps/prefix
-fetch_sources() {
-  # Sources come from the same archive as the machine's binary packages: its
-  # own Debian entries, repeated as deb-src.
-  if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
-    local list=/etc/apt/sources.list.d/zorvex-deb-src.list
-    [ -f /etc/apt/sources.list.d/debian.sources ] && list=${list%.list}.sources
-    if [ "${list##*.}" = sources ]; then
-      sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
-    else
-      grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-        sed 's/^deb /deb-src /'
-    fi | as_root tee "$list" >/dev/null
-    echo "Added deb-src entries for Debian's sources: $list"
-    as_root apt-get update -qq
-  fi
-  mkdir -p "$deps/src"
-  (cd "$deps/src" && apt-get source --download-only "$@")
-}
 if [ ! -f "$prefix/lib/libSDL2.a" ]; then
-  ls "$deps"/src/libsdl2_*.orig.tar.* >/dev/null 2>&1 || fetch_sources libsdl2
+  tools/fetch-debian-source.sh "$deps/src" libsdl2
   rm -rf "$deps/sdl2-source" "$deps/sdl2-build" && mkdir -p "$deps/sdl2-source"
   tar -xf "$deps"/src/libsdl2_*.orig.tar.* -C "$deps/sdl2-source" --strip-components=1
   # No threads: the browser calls the audio callback on the page's own thread.
@@ -78,7 +46,7 @@ if [ ! -f "$prefix/lib/libSDL2.a" ]; then
   cmake --install "$deps/sdl2-build" >/dev/null
 fi
 if [ ! -f "$prefix/lib/libxmp.a" ]; then
-  ls "$deps"/src/libxmp_*.orig.tar.* >/dev/null 2>&1 || fetch_sources libxmp
+  tools/fetch-debian-source.sh "$deps/src" libxmp
   rm -rf "$deps/libxmp-build" && mkdir -p "$deps/libxmp-build"
   tar -xf "$deps"/src/libxmp_*.orig.tar.* -C "$deps/libxmp-build" --strip-components=1
   # The game plays one 4-channel module: no depackers, no ProWizard.

@@ -1,4 +1,6 @@
 // Zorvex: the game on the SDL2 back end. It takes no arguments.
 #include "app/flow.h"
 
-int main() { RunGame(); }
+int main() {
+  RunGame();
+}

@@ -3,8 +3,8 @@
 
 #include "app/flow.h"
 #include "app/wave_scheduler.h"
-#include "game/gameplay.h"
 #include "game/game_state.h"
+#include "game/gameplay.h"
 #include "platform/platform.h"
 #include "render/background.h"
 #include "render/glyph_text.h"
@@ -18,7 +18,7 @@ void DrawHeadUpDisplay() {
   char scoreText[16];
   std::snprintf(scoreText, sizeof scoreText, "%d", static_cast<int>(gameState.score));
   DrawGlyphText(scoreText, 20, 110, 40, 30, 150);
-  DrawGlyphText("SCORE", 80, 102, 12, 12, 255);
+  DrawGlyphText("SCORE", 80, 102, 12, 12, kOpaque);
 }
 
 // The waiting screens move nothing, but collisions still resolve whatever
@@ -29,7 +29,7 @@ void WaitingScreenFrame(const char* text) {
   DrawBackground();
   CheckCollisions();
   if (beginSprite3DPass()) {
-    DrawGlyphText(text, 110, 220, 50, 50, 255);
+    DrawGlyphText(text, 110, 220, 50, 50, kOpaque);
     endSprite3DPass();
   }
   pollKeyboard();

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/flow.h"
+#include "game/assets.h"
 #include "game/game_state.h"
+#include "game/playfield.h"
 #include "pack/extract_pack.h"
 #include "pack/pack_reader.h"
 #include "platform/platform.h"
@@ -17,37 +19,34 @@ bool (*beforeExitHook)() = nullptr;
 // finish with the working files before it goes on without the lock.
 constexpr int kLockWaitMs = 10000;
 
-struct SpriteCut {
-  int number, x;  // every game sprite is 32x32, cut from the sheet's top row
-};
-// 33, 157 and 190 are not multiples of 32: the cuts overlap their neighbours.
-constexpr SpriteCut kSpriteCuts[] = {{1, 0}, {4, 96}, {6, 33}, {7, 128}, {8, 157}, {9, 190}, {10, 64}};
-constexpr int kSpriteSize = 32;
-
-constexpr int kFirstGlyph = 48;  // glyph numbers are the character codes 48..90
-constexpr int kGlyphCount = 43;
-constexpr int kGlyphSize = 16;
-
-struct SoundSetting {
-  int number, hz;
-};
-// One sample, four sounds: the playback frequency makes the difference.
-constexpr SoundSetting kSounds[] = {{0, 50000}, {1, 2000}, {3, 90000}, {4, 1000}};
-constexpr int kConfirmSound = 3;
-constexpr int kConfirmVolume = 40;
-
 void FillStarfield() {
   // x, then y, then speed for each star: the order of the random draws matters.
   for (int i = 1; i <= 199; ++i) {
-    gameState.starX[i] = random(780) + 10;
-    gameState.starY[i] = random(400) + 100;
+    gameState.starX[i] = random(kStarRight - kStarLeft) + kStarLeft;
+    gameState.starY[i] = random(kPlayfieldBottom - kPlayfieldTop) + kPlayfieldTop;
     gameState.starSpeed[i] = random(6) + 1;
   }
 }
 
-// The game tests no result; a failed load only gets its line on stderr.
+// Set by a load that failed: the game goes on without some of its pictures
+// or sound.
+bool assetMissing = false;
+
+// The game tests no result; a failed load only gets its line on stderr (and
+// counts for the message box at the end of the start-up).
 void ReportLoadFailure(const char* workingFile) {
   reportFailure(programDirectory() + workingFile, lastFailure());
+  assetMissing = true;
+}
+
+// A player who started the game from a menu sees nothing of stderr: a start
+// without some of the pictures or sound is also told in a message box, once,
+// with every line printed so far (the reasons come before the failed loads).
+void ShowMissingAssets() {
+  if (!assetMissing) return;
+  const std::string text =
+      "Zorvex started without some of its pictures or sound:\n\n" + reportedFailures();
+  showFailureMessage("Zorvex: files missing", text.c_str());
 }
 
 void LoadSounds() {
@@ -65,8 +64,8 @@ void LoadSounds() {
 
 void LoadSprites() {
   // The sprites are cut from the back buffer, not from the loaded image.
-  if (!loadBitmapSprite(0, "grafik.bmp", kPlainMode)) ReportLoadFailure("grafik.bmp");
-  blitSprite(0, 0, 0);
+  if (!loadBitmapSprite(kSheetSprite, "grafik.bmp", kPlainMode)) ReportLoadFailure("grafik.bmp");
+  blitSprite(kSheetSprite, 0, 0);
   for (const SpriteCut& cut : kSpriteCuts) {
     captureSprite(cut.number, cut.x, 0, kSpriteSize, kSpriteSize, kTextureMode);
   }
@@ -75,8 +74,8 @@ void LoadSprites() {
 }
 
 void LoadFont() {
-  if (!loadBitmapSprite(5, "font.bmp", kPlainMode)) ReportLoadFailure("font.bmp");
-  blitSprite(5, 0, 0);
+  if (!loadBitmapSprite(kFontStripSprite, "font.bmp", kPlainMode)) ReportLoadFailure("font.bmp");
+  blitSprite(kFontStripSprite, 0, 0);
   for (int i = 0; i < kGlyphCount; ++i) {
     captureSprite(kFirstGlyph + i, kGlyphSize * i, 0, kGlyphSize, kGlyphSize, kTextureMode);
   }
@@ -86,7 +85,9 @@ void LoadFont() {
 
 }  // namespace
 
-void setBeforeExitHook(bool (*hook)()) { beforeExitHook = hook; }
+void setBeforeExitHook(bool (*hook)()) {
+  beforeExitHook = hook;
+}
 
 void FindProgramDirectoryOrExit() {
   // Without it the working files would land in whatever directory is current,
@@ -126,7 +127,7 @@ void StartUp() {
 
   // Without music the module stays on disk, unloaded.
   if (gameState.musicAvailable == 1) {
-    if (!loadTrackerModule(1, "game.mod")) ReportLoadFailure("game.mod");
+    if (!loadTrackerModule(kMusicModule, "game.mod")) ReportLoadFailure("game.mod");
     removeFile("game.mod");
   }
 
@@ -139,6 +140,7 @@ void StartUp() {
   LoadFont();
   if (locked) unlockProgramDirectory();
   setSprite3DFiltering(1);
+  ShowMissingAssets();
 
   // The back buffer is not cleared again: the first frame shown is the font
   // strip over black.

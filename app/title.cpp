@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "app/flow.h"
+#include "game/assets.h"
 #include "game/game_state.h"
 #include "platform/platform.h"
 #include "render/background.h"
@@ -45,7 +46,7 @@ constexpr MenuEntry kMenu[] = {
     {"ABOUT", 340, 410}, {"EXIT", 350, 440},
 };
 constexpr int kMenuGlyphSize = 20;
-constexpr int kHighlightAlpha = 255;
+constexpr int kHighlightAlpha = kOpaque;
 constexpr int kDimAlpha = 125;
 
 enum MenuChoice { kStart = 1, kCredits = 2, kGreetings = 3, kAbout = 4, kExit = 5 };
@@ -61,14 +62,14 @@ void DrawBarGroup(int firstX) {
   for (int i = 0; i < 4; ++i) {
     gameState.barHeight = random(kBarMaxHeight);
     DrawGlyphText("I", firstX + kBarSpacing * i, kBarBottom - gameState.barHeight, kBarWidth,
-                  gameState.barHeight, 255);
+                  gameState.barHeight, kOpaque);
   }
 }
 
 void DrawPage() {
   for (const PageText& line : kPageTexts) {
     if (line.page == gameState.titlePage) {
-      DrawGlyphText(line.text, line.x, line.y, line.width, line.height, 255);
+      DrawGlyphText(line.text, line.x, line.y, line.width, line.height, kOpaque);
     }
   }
 }
@@ -94,8 +95,8 @@ void AdvanceWobble() {
 
 void TitleEntry() {
   if (gameState.musicAvailable == 1) {
-    restartMusic(1);
-    setTrackerVolume(1, 100);
+    restartMusic(kMusicModule);
+    setTrackerVolume(kMusicModule, 100);
   }
   gameState.menuSelection = kStart;
   gameState.titlePage = 1;
@@ -121,7 +122,7 @@ void TitleFrame() {
   if (keyReleased(kKeyUp) && gameState.menuSelection > kStart) gameState.menuSelection -= 1;
   if (keyReleased(kKeyDown) && gameState.menuSelection < kExit) gameState.menuSelection += 1;
   if (keyReleased(kKeySpace)) {
-    startSample(3, true);
+    startSample(kConfirmSound, true);
     switch (gameState.menuSelection) {
       case kStart:
         GameStart();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/assets.h"
 #include "game/game_state.h"
 #include "game/objects.h"
 #include "platform/platform.h"
@@ -48,23 +49,23 @@ struct WaveRow {
 // fresh draw per enemy. Formation(...) adds formationY, drawn once per wave.
 // clang-format off
 constexpr std::array<WaveRow, 16> kWaves{{
-  // level  pat n  spr x                  y                  dx  hp   beh fp fireTimer    period
-  {6, 6,    1,  1, 9,  Fixed(800),        Formation(110, 0), -1, 361, 3,  7, Fixed(20),   40},
-  {6, 6,    2,  5, 9,  PerEnemy(800, 30), Random(300, 150),  -3, 71,  2,  5, Random(160), 200},
-  {6, 6,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 51,  3,  4, Random(160), 200},
-  {6, 6,    4,  1, 7,  Fixed(800),        Fixed(130),         5, 51,  3,  1, Fixed(10),   50},
-  {5, 5,    1,  5, 8,  PerEnemy(800, 10), Formation(110, 40), -3, 51, 3,  3, Random(80),  100},
-  {5, 5,    2,  5, 8,  PerEnemy(800, 30), Random(300, 150),  -3, 41,  2,  0, Fixed(0),    0},
-  {5, 5,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 41,  2,  0, Fixed(0),    0},
-  {4, 4,    1,  5, 6,  PerEnemy(800, 10), Formation(110, 40), -3, 41, 3,  1, Random(120), 200},
-  {4, 4,    2,  5, 8,  PerEnemy(800, 30), Random(300, 150),  -3, 31,  2,  0, Fixed(0),    0},
-  {4, 4,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 31,  3,  2, Random(200), 250},
-  {3, 3,    1,  5, 6,  PerEnemy(800, 10), Formation(110, 40), -3, 21, 1,  0, Fixed(0),    0},
-  {3, 3,    2,  5, 7,  PerEnemy(800, 30), Random(300, 150),  -3, 31,  3,  0, Fixed(0),    0},
-  {3, 3,    3,  5, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 31,  2,  0, Fixed(0),    0},
-  {1, 2,    1,  3, 6,  PerEnemy(800, 10), Formation(110, 40), -3, 21, 3,  1, Random(300), 310},
-  {1, 2,    2,  3, 7,  PerEnemy(800, 30), Random(300, 150),  -3, 31,  2,  0, Fixed(0),    0},
-  {1, 2,    3,  3, 7,  Fixed(-40),        PerEnemy(100, 30),  3, 31,  2,  0, Fixed(0),    0},
+  // level  pat n  sprite         x                  y                  dx  hp   beh fp fireTimer    period
+  {6, 6,    1,  1, kGunshipSprite, Fixed(800),        Formation(110, 0), -1, 361, 3,  7, Fixed(20),   40},
+  {6, 6,    2,  5, kGunshipSprite, PerEnemy(800, 30), Random(300, 150),  -3, 71,  2,  5, Random(160), 200},
+  {6, 6,    3,  5, kDartSprite,    Fixed(-40),        PerEnemy(100, 30),  3, 51,  3,  4, Random(160), 200},
+  {6, 6,    4,  1, kDartSprite,    Fixed(800),        Fixed(130),         5, 51,  3,  1, Fixed(10),   50},
+  {5, 5,    1,  5, kEyeSprite,     PerEnemy(800, 10), Formation(110, 40), -3, 51, 3,  3, Random(80),  100},
+  {5, 5,    2,  5, kEyeSprite,     PerEnemy(800, 30), Random(300, 150),  -3, 41,  2,  0, Fixed(0),    0},
+  {5, 5,    3,  5, kDartSprite,    Fixed(-40),        PerEnemy(100, 30),  3, 41,  2,  0, Fixed(0),    0},
+  {4, 4,    1,  5, kCrabSprite,    PerEnemy(800, 10), Formation(110, 40), -3, 41, 3,  1, Random(120), 200},
+  {4, 4,    2,  5, kEyeSprite,     PerEnemy(800, 30), Random(300, 150),  -3, 31,  2,  0, Fixed(0),    0},
+  {4, 4,    3,  5, kDartSprite,    Fixed(-40),        PerEnemy(100, 30),  3, 31,  3,  2, Random(200), 250},
+  {3, 3,    1,  5, kCrabSprite,    PerEnemy(800, 10), Formation(110, 40), -3, 21, 1,  0, Fixed(0),    0},
+  {3, 3,    2,  5, kDartSprite,    PerEnemy(800, 30), Random(300, 150),  -3, 31,  3,  0, Fixed(0),    0},
+  {3, 3,    3,  5, kDartSprite,    Fixed(-40),        PerEnemy(100, 30),  3, 31,  2,  0, Fixed(0),    0},
+  {1, 2,    1,  3, kCrabSprite,    PerEnemy(800, 10), Formation(110, 40), -3, 21, 3,  1, Random(300), 310},
+  {1, 2,    2,  3, kDartSprite,    PerEnemy(800, 30), Random(300, 150),  -3, 31,  2,  0, Fixed(0),    0},
+  {1, 2,    3,  3, kDartSprite,    Fixed(-40),        PerEnemy(100, 30),  3, 31,  2,  0, Fixed(0),    0},
 }};
 // clang-format on
 

@@ -2,14 +2,13 @@
 
 #include <cstdint>
 
+#include "game/assets.h"
 #include "game/game_state.h"
 #include "game/objects.h"
+#include "game/playfield.h"
 #include "platform/platform.h"
 
 namespace {
-constexpr int kShipSprite = 1;
-constexpr int kHitSound = 1;    // a shot hits an enemy, or an enemy shot the ship
-constexpr int kCrashSound = 4;  // an enemy rams the ship, or a bonus is picked up
 constexpr int16_t kShotDamage = 10;
 constexpr int32_t kRamEnergyCost = 10;
 constexpr int32_t kEnemyShotEnergyCost = 5;
@@ -18,8 +17,6 @@ constexpr int32_t kKillsPerBonus = 20;
 constexpr int kExplosionsPerKill = 6;
 
 constexpr int kBonusDrawSize = 22;
-constexpr int kOpaque = 255;
-constexpr int16_t kBonusLeftLimit = -10;
 
 bool TouchesShip(int sprite, int x, int y) {
   return spritesCollide(sprite, x, y, kShipSprite, gameState.playerX, gameState.playerY);

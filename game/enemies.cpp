@@ -5,11 +5,11 @@
 
 #include "game/game_state.h"
 #include "game/objects.h"
+#include "game/playfield.h"
 #include "game/shots.h"
 #include "platform/platform.h"
 
 namespace {
-constexpr int kOpaque = 255;
 constexpr int16_t kSpinBehaviour = 2;
 constexpr int16_t kFireBehaviour = 3;
 
@@ -50,7 +50,8 @@ void FireVolley(int16_t pattern, int16_t x, int16_t y) {
 }
 
 bool OutsideEnemyBounds(const Enemy& e) {
-  return e.x < -70 || e.x > 900 || e.y < 110 || e.y > 460;
+  return e.x < kEnemyBounds.left || e.x > kEnemyBounds.right || e.y < kEnemyBounds.top ||
+         e.y > kEnemyBounds.bottom;
 }
 }  // namespace
 

@@ -5,6 +5,10 @@
 // bits; scalars are 32-bit. The platform's own tables (sprites, sounds, key
 // flags) are not part of it, so a test can set, copy and compare this record
 // alone.
+//
+// game/game_state_fields.h lists every field by name; the traces are written
+// from it, so a field added here is added there too (the build or a test says
+// when one is missing).
 #pragma once
 
 #include <cstdint>
@@ -14,21 +18,21 @@
 // steps are pixels per frame; angles whole degrees; times frames.
 struct PlayerShot {
   int16_t x, y;
-  int16_t sprite;  // always 4
+  int16_t sprite;  // always kPlayerShotSprite (game/assets.h)
   int16_t dx, dy;
   bool operator==(const PlayerShot&) const = default;
 };
 
 struct EnemyShot {
   int16_t x, y;
-  int16_t sprite;  // always 59
+  int16_t sprite;  // always kEnemyShotSprite
   int16_t dx, dy;
   bool operator==(const EnemyShot&) const = default;
 };
 
 struct Explosion {
   int16_t x, y;    // top-left corner of the drawn square
-  int16_t sprite;  // always 10
+  int16_t sprite;  // always kExplosionSprite
   int16_t life;    // frames left, 10..40 at spawn
   int16_t angle;   // 0..358
   int16_t size;    // edge of the drawn square, 1..5 at spawn, +1 per frame
@@ -40,7 +44,7 @@ struct Enemy {
   int16_t y;            // without the vertical draw offset
   int16_t angle;        // used by behaviour 2 only
   int16_t hitPoints;    // destroyed when below 0
-  int16_t sprite;       // 6..9
+  int16_t sprite;       // the row's sprite in the wave table
   int16_t dx;           // the enemies never move vertically
   int16_t behaviour;    // 1 moves, 2 moves and spins, 3 moves and fires
   int16_t firePattern;  // volley 1..7, behaviour 3 only
@@ -53,7 +57,7 @@ struct Bonus {
   int16_t x, y;
   int16_t angle;   // 0..358
   int16_t kind;    // 1 weapon, 2 speed, 3 energy
-  int16_t sprite;  // always 61
+  int16_t sprite;  // always kBonusSprite
   bool operator==(const Bonus&) const = default;
 };
 
@@ -71,8 +75,8 @@ struct GameState {
   float wobbleSine;       // sin(wobblePhase in radians); only title frames change it
 
   // Player and weapons.
-  int32_t playerX;       // 5..760 after each player update
-  int32_t playerY;       // 105..465 after each player update
+  int32_t playerX;       // inside kShipBounds after each player update
+  int32_t playerY;       // (game/playfield.h)
   int32_t playerSpeedX;  // 4 at game start, at most 8
   int32_t playerSpeedY;  // rises together with playerSpeedX
   int32_t energy;        // the game ends when it is below 1

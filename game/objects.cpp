@@ -1,13 +1,8 @@
 #include "game/objects.h"
 
+#include "game/assets.h"
 #include "game/game_state.h"
 #include "platform/platform.h"
-
-namespace {
-constexpr int32_t kEnemyShotSprite = 59;
-constexpr int32_t kExplosionSprite = 10;
-constexpr int32_t kBonusSprite = 61;
-}  // namespace
 
 void SpawnPlayerShot(int32_t sprite, int32_t x, int32_t y, int32_t dx, int32_t dy) {
   gameState.playerShots.push_back(PlayerShot{.x = Wrap16(x),

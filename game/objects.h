@@ -30,12 +30,12 @@ void ForEachRemovable(std::list<Record>& list, Visit&& visit) {
 // Each appends one record to the end of its list in gameState. Where several
 // random values are drawn, they are drawn in the order the fields are named.
 void SpawnPlayerShot(int32_t sprite, int32_t x, int32_t y, int32_t dx, int32_t dy);
-// sprite 59.
+// sprite kEnemyShotSprite.
 void SpawnEnemyShot(int32_t x, int32_t y, int32_t dx, int32_t dy);
-// sprite 10; life = random(30) + 10, angle = random(358), size = random(4) + 1.
+// sprite kExplosionSprite; life = random(30) + 10, angle = random(358), size = random(4) + 1.
 void SpawnExplosion(int32_t x, int32_t y);
 // angle = random(356).
 void SpawnEnemy(int32_t sprite, int32_t x, int32_t y, int32_t dx, int32_t hitPoints,
                 int32_t behaviour, int32_t firePattern, int32_t fireTimer, int32_t firePeriod);
-// sprite 61; angle = random(358), kind = random(2) + 1.
+// sprite kBonusSprite; angle = random(358), kind = random(2) + 1.
 void SpawnBonus(int32_t x, int32_t y);

@@ -3,22 +3,15 @@
 #include <array>
 #include <cstdint>
 
+#include "game/assets.h"
 #include "game/game_state.h"
 #include "game/objects.h"
+#include "game/playfield.h"
 #include "game/shots.h"
 #include "platform/platform.h"
 
 namespace {
-constexpr int kShipSprite = 1;
-constexpr int kPlayerShotSprite = 4;
-constexpr int kOpaque = 255;
-constexpr int kFireSound = 0;
 constexpr int32_t kFireCooldown = 10;
-
-constexpr int32_t kMinX = 5;
-constexpr int32_t kMaxX = 760;
-constexpr int32_t kMinY = 105;
-constexpr int32_t kMaxY = 465;
 
 // A shot's step: shotSpeed times `perShotSpeed`, plus `pixels`.
 struct Step {
@@ -93,10 +86,10 @@ void UpdatePlayer() {
   if (keyDown(kKeyUp)) g.playerY -= g.playerSpeedY;
   if (keyDown(kKeyDown)) g.playerY += g.playerSpeedY;
 
-  if (g.playerX < kMinX) g.playerX = kMinX;
-  if (g.playerY < kMinY) g.playerY = kMinY;
-  if (g.playerX > kMaxX) g.playerX = kMaxX;
-  if (g.playerY > kMaxY) g.playerY = kMaxY;
+  if (g.playerX < kShipBounds.left) g.playerX = kShipBounds.left;
+  if (g.playerY < kShipBounds.top) g.playerY = kShipBounds.top;
+  if (g.playerX > kShipBounds.right) g.playerX = kShipBounds.right;
+  if (g.playerY > kShipBounds.bottom) g.playerY = kShipBounds.bottom;
 
   drawSprite3D(kShipSprite, g.playerX, g.playerY, kOpaque);
 

@@ -8,14 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kMagic0 = 0x5A;  // 'Z'
-constexpr uint8_t kMagic1 = 0x51;  // 'Q'
-
-uint32_t load32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 uint32_t rotateLeft1(uint32_t w) {
   return w << 1 | w >> 31;
 }
@@ -30,8 +22,8 @@ uint32_t blockCheckValue(const uint8_t* data, size_t n) {
     sum ^= rotateLeft1(w) + 1;
   };
   size_t position = 0;
-  for (; position + 4 <= n; position += 4) mix(load32(data + position));
-  if (position < n) mix(load32(data + n - 4));
+  for (; position + 4 <= n; position += 4) mix(readLe32(data + position));
+  if (position < n) mix(readLe32(data + n - 4));
   return sum;
 }
 
@@ -46,8 +38,8 @@ uint64_t maxBlockOutput(size_t blockLength) {
 }
 
 uint32_t blockUnpackedSize(const uint8_t* block) {
-  if (!block || block[0] != kMagic0 || block[1] != kMagic1) return 0;
-  return load32(block + 2);
+  if (!block || !hasBlockMagic(block)) return 0;
+  return readLe32(block + kBlockSizeOffset);
 }
 
 namespace {
@@ -60,9 +52,9 @@ template <bool lengthKnown>
 uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
                 size_t destinationSize) {
   if (!block || !destination || blockLength < kBlockHeaderSize) return 0;
-  if (block[0] != kMagic0 || block[1] != kMagic1) return 0;
-  const uint32_t unpackedSize = load32(block + 2);
-  const uint32_t checksum = load32(block + 6);
+  if (!hasBlockMagic(block)) return 0;
+  const uint32_t unpackedSize = readLe32(block + kBlockSizeOffset);
+  const uint32_t checksum = readLe32(block + kBlockCheckOffset);
 
   // Bit reader. bits holds the unread stream bits left-aligned (the next bit
   // is bit 63); count of them are valid and the rest are 0. Words are loaded
@@ -76,21 +68,21 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
 
   uint8_t* out = destination;
   uint8_t* const limit = destination + std::min<size_t>(unpackedSize, destinationSize);
-  uint32_t lastOffset = 1;
-  uint32_t offsetBits = 8;
+  uint32_t lastOffset = kInitialLastOffset;
+  uint32_t offsetBits = kInitialOffsetBits;
   uint32_t literalWidth = 0;  // 0: no literal-mode switch seen yet
   uint32_t literalBase = 0;
 
 // Every malformed stream leaves through here.
 #define ZQ_FAIL() goto failed
 // Makes sure n (1..32) bits are held.
-#define ZQ_NEED(n)                                                 \
-  if (count < static_cast<int>(n)) {                               \
-    if (wordBytesLeft < 4) ZQ_FAIL();                              \
-    bits |= static_cast<uint64_t>(load32(stream)) << (32 - count); \
-    stream += 4;                                                   \
-    wordBytesLeft -= 4;                                            \
-    count += 32;                                                   \
+#define ZQ_NEED(n)                                                   \
+  if (count < static_cast<int>(n)) {                                 \
+    if (wordBytesLeft < 4) ZQ_FAIL();                                \
+    bits |= static_cast<uint64_t>(readLe32(stream)) << (32 - count); \
+    stream += 4;                                                     \
+    wordBytesLeft -= 4;                                              \
+    count += 32;                                                     \
   }
 // Takes n (1..32) bits, most significant first, into out.
 #define ZQ_TAKE(n, value)                              \
@@ -182,7 +174,7 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     if constexpr (lengthKnown) {
       if (count < 32) {
         if (wordBytesLeft >= 4) {
-          bits |= static_cast<uint64_t>(load32(stream)) << (32 - count);
+          bits |= static_cast<uint64_t>(readLe32(stream)) << (32 - count);
           stream += 4;
           wordBytesLeft -= 4;
           count += 32;
@@ -196,19 +188,19 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     const uint32_t prefix = static_cast<uint32_t>(bits >> 61);
     if (prefix >= 4) {  // 1: plain literal
       uint32_t value;
-      bits <<= 1;
-      count -= 1;
+      bits <<= kLiteralPrefixBits;
+      count -= kLiteralPrefixBits;
       if (literalWidth == 0 || out == limit) ZQ_FAIL();
       ZQ_TAKE(literalWidth, value);
       *out++ = static_cast<uint8_t>(value + literalBase);
       continue;
     }
     if (prefix >= 2) {  // 01: repeat match or long match
-      bits <<= 2;
-      count -= 2;
+      bits <<= kMatchPrefixBits;
+      count -= kMatchPrefixBits;
       uint32_t high;
       ZQ_GAMMA(high);
-      if (high == 2) {
+      if (high == kRepeatMatchGamma) {
         uint32_t length;
         ZQ_GAMMA(length);
         if (!copyMatch(lastOffset, length)) ZQ_FAIL();
@@ -216,48 +208,45 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
       }
       uint32_t low, coded;
       ZQ_TAKE(offsetBits, low);
-      const uint64_t distance = (static_cast<uint64_t>(high - 3) << offsetBits) + low;
+      const uint64_t distance =
+          (static_cast<uint64_t>(high - kLongMatchGammaBase) << offsetBits) + low;
       if (distance > UINT32_MAX) ZQ_FAIL();
       ZQ_GAMMA(coded);
-      const uint32_t bonus = distance < 128     ? 4
-                             : distance < 639   ? 0
-                             : distance < 14335 ? 1
-                             : distance < 65536 ? 2
-                                                : 3;
+      const uint32_t bonus = LongMatchBonus(distance);
       lastOffset = static_cast<uint32_t>(distance);
       if (!copyMatch(distance, static_cast<uint64_t>(coded) + bonus)) ZQ_FAIL();
       continue;
     }
-    bits <<= 3;
-    count -= 3;
-    if (prefix == 0) {  // 000: short match, end marker or offset-width switch
-      uint32_t fields;  // 7 bits of distance, then 2 bits of n
-      ZQ_TAKE(9, fields);
-      const uint32_t distance = fields >> 2;
-      const uint32_t n = fields & 3;
+    bits <<= kThreeBitPrefixBits;
+    count -= kThreeBitPrefixBits;
+    if (prefix == kShortPrefix) {  // 000: short match, end marker or offset-width switch
+      uint32_t fields;             // 7 bits of distance, then 2 bits of n
+      ZQ_TAKE(kShortDistanceBits + kShortLengthBits, fields);
+      const uint32_t distance = fields >> kShortLengthBits;
+      const uint32_t n = fields & ((1u << kShortLengthBits) - 1);
       if (distance != 0) {
         lastOffset = distance;
-        if (!copyMatch(distance, n + 2)) ZQ_FAIL();
+        if (!copyMatch(distance, n + kShortMinLength)) ZQ_FAIL();
         continue;
       }
       if (n == 0) break;
       uint32_t width;
-      ZQ_TAKE(n + 3, width);
-      if (width < 1 || width > 31) ZQ_FAIL();
+      ZQ_TAKE(n + kOffsetWidthExtraBits, width);
+      if (width < kMinOffsetBits || width > kMaxOffsetBits) ZQ_FAIL();
       offsetBits = width;
       continue;
     }
     // 001: zero byte, near copy, raw run or literal-mode switch
     uint32_t v;
-    ZQ_TAKE(4, v);
-    if (v == 1) {
+    ZQ_TAKE(kSmallCodeBits, v);
+    if (v == kZeroByteCode) {
       if (out == limit) ZQ_FAIL();
       *out++ = 0;
       continue;
     }
     if (v >= 2) {  // near copy: one byte from 1..14 back
-      if (v - 1 > static_cast<size_t>(out - destination) || out == limit) ZQ_FAIL();
-      *out = out[-static_cast<ptrdiff_t>(v - 1)];
+      if (v - kNearCopyBias > static_cast<size_t>(out - destination) || out == limit) ZQ_FAIL();
+      *out = out[-static_cast<ptrdiff_t>(v - kNearCopyBias)];
       ++out;
       continue;
     }
@@ -266,8 +255,8 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     if (r) {
       uint32_t more;
       do {
-        if (static_cast<size_t>(limit - out) < 256) ZQ_FAIL();
-        for (int group = 0; group < 64; ++group) {
+        if (static_cast<size_t>(limit - out) < kRawRunBytes) ZQ_FAIL();
+        for (size_t group = 0; group < kRawRunBytes / kStreamWordBytes; ++group) {
           uint32_t word;
           ZQ_TAKE(32, word);
           out[0] = static_cast<uint8_t>(word >> 24);
@@ -282,9 +271,9 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     }
     uint32_t x;
     ZQ_TAKE(1, x);
-    literalWidth = 7 + x;
+    literalWidth = x ? kEightBitLiteralWidth : kSevenBitLiteralWidth;
     literalBase = 0;
-    if (!x) ZQ_TAKE(8, literalBase);
+    if (!x) ZQ_TAKE(kLiteralBaseBits, literalBase);
   }
 #undef ZQ_GAMMA
 #undef ZQ_TAKE
@@ -307,9 +296,9 @@ failed:
 
 uint32_t decodeBlock(const uint8_t* block, uint8_t* destination) {
   if (!block || !destination) return 0;
-  if (block[0] != kMagic0 || block[1] != kMagic1) return 0;
+  if (!hasBlockMagic(block)) return 0;
   // The length is not known: a well-formed block ends with its end marker.
-  return decode<false>(block, SIZE_MAX, destination, load32(block + 2));
+  return decode<false>(block, SIZE_MAX, destination, readLe32(block + kBlockSizeOffset));
 }
 
 uint32_t decodeBlockBounded(const uint8_t* block, size_t blockLength, uint8_t* destination,

@@ -1,13 +1,13 @@
 // BlockDecoder: turns one compressed block back into the bytes it was made
 // from. A block is "ZQ", the unpacked size and a check value (both 32-bit
 // little-endian), then a stream of 32-bit little-endian words read from the
-// most significant bit down.
+// most significant bit down (pack/block_format.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t kBlockHeaderSize = 10;
+#include "pack/block_format.h"
 
 // Decodes the block into destination, which must hold at least the block's
 // unpacked size. Returns the number of bytes written, or 0 on failure (no

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "pack/block_decoder.h"
+#include "pack/block_format.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ std::string problem = "no pack is open";
 PackMemberHeader header = {0, 0, 0};
 Buffer memberBuffer;
 int32_t memberSize = -1;
-
-uint32_t load32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void store32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 std::string hex32(uint32_t v) {
   char text[11];
@@ -64,7 +56,7 @@ PackMemberStatus decodeMemberBlock(uint8_t* block, uint32_t blockLength, uint8_t
   // A block begins with its magic "ZQ" and carries its own size; one that
   // disagrees with its member header is not the member's data, whatever it
   // decodes to.
-  if (blockLength < kBlockHeaderSize || block[0] != 'Z' || block[1] != 'Q') {
+  if (blockLength < kBlockHeaderSize || !hasBlockMagic(block)) {
     problem = "compressed member is not a block";
     return PackMemberStatus::kRefused;
   }
@@ -75,10 +67,10 @@ PackMemberStatus decodeMemberBlock(uint8_t* block, uint32_t blockLength, uint8_t
   }
   // With the check field 0 the decoder's result is the count written, or 0
   // for a broken stream; the check value is then compared here.
-  const uint32_t check = load32(block + 6);
-  store32(block + 6, 0);
+  const uint32_t check = readLe32(block + kBlockCheckOffset);
+  writeLe32(block + kBlockCheckOffset, 0);
   const uint32_t written = decodeBlockBounded(block, blockLength, destination, unpackedSize);
-  store32(block + 6, check);
+  writeLe32(block + kBlockCheckOffset, check);
   if (written != unpackedSize) {
     problem = "block does not decode to its " + std::to_string(unpackedSize) + " bytes";
     return PackMemberStatus::kRefused;
@@ -110,15 +102,16 @@ const uint8_t* nextPackMember() {
   header = {0, 0, 0};
   if (!packOpen) return refuse(PackMemberStatus::kNoPack, "no pack is open");
 
-  uint8_t bytes[8];
+  uint8_t bytes[kMemberHeaderSize];
   // A header cut short by the end of the file ends the pack like a clean end.
   const int64_t headerBytes = readFromFileSlot(kPackFileSlot, bytes, sizeof bytes);
   if (headerBytes != sizeof bytes) {
     return refuse(PackMemberStatus::kEndOfPack,
                   headerBytes == 0 ? kNoFurtherMember : "member header cut short");
   }
-  const uint32_t unpackedSize = load32(bytes);
-  const uint32_t storedSize = load32(bytes + 4);
+  const MemberHeader member = parseMemberHeader(bytes);
+  const uint32_t unpackedSize = member.unpackedSize;
+  const uint32_t storedSize = member.storedSize;
   header = {unpackedSize, storedSize, 0};
 
   memberBuffer.reset();
@@ -145,12 +138,14 @@ const uint8_t* nextPackMember() {
                                                   std::to_string(delivered) + " of " +
                                                   std::to_string(storedSize) + " bytes)");
   }
-  if (storedSize == unpackedSize) {
+  if (isStoredMember(member)) {
     std::memcpy(memberBuffer.get(), staging.get(), storedSize);
     status = PackMemberStatus::kDelivered;
     problem.clear();
   } else {
-    if (storedSize >= kBlockHeaderSize) header.checkValue = load32(staging.get() + 6);
+    if (storedSize >= kBlockHeaderSize) {
+      header.checkValue = readLe32(staging.get() + kBlockCheckOffset);
+    }
     status =
         decodeMemberBlock(staging.get(), storedSize, memberBuffer.get(), unpackedSize, problem);
     if (status == PackMemberStatus::kRefused) {

@@ -1,8 +1,8 @@
 // The video and input device under the shared core. Private to platform/.
 //
-// Two implementations are linked in by choice of library: sdl/ (a real window,
-// events, frame pacing) and headless/ (nothing on screen, keys from the
-// caller). Everything the player sees is computed by the core; the device
+// Three implementations are linked in by choice of library: sdl/ (a real
+// window, events, frame pacing), headless/ (nothing on screen, keys from the
+// caller) and web/ (the page's canvas, frame pacing by the browser). Everything the player sees is computed by the core; the device
 // only shows the finished 800x600 picture and reports keys and quit requests.
 #pragma once
 
@@ -41,3 +41,7 @@ void deviceKeyStates(bool* down);
 
 // True once after the window was closed or SIGINT/SIGTERM arrived.
 bool deviceTakeQuitRequest();
+
+// Shows a message box and waits until it is dismissed (see
+// showFailureMessage); the headless device shows nothing.
+void deviceShowMessage(const char* title, const char* text);

@@ -10,6 +10,7 @@ namespace {
 
 std::string failureText;
 bool failureReports = true;
+std::string reportedLines;
 
 }  // namespace
 
@@ -25,6 +26,11 @@ void reportFailure(const std::string& what, const char* cause) {
   if (!failureReports) return;
   const std::string line = "zorvex: " + what + ": " + (cause ? cause : "") + "\n";
   std::fputs(line.c_str(), stderr);
+  reportedLines += line;
+}
+
+std::string reportedFailures() {
+  return reportedLines;
 }
 
 void setFailureReports(bool on) {

@@ -6,9 +6,10 @@
 // tests a result; tools and tests may.
 //
 // One shared core implements everything that is not a device. The window, the
-// event pump, frame pacing and the audio device come from one of two back ends
-// chosen at link time: zorvex_platform_sdl (the game) or
-// zorvex_platform_headless (tests, tools, benchmarks; see headless.h).
+// event pump, frame pacing and the audio device come from one of three back
+// ends chosen at link time: zorvex_platform_sdl (the game on the desktop),
+// zorvex_platform_headless (tests, tools, benchmarks; see headless.h) or
+// zorvex_platform_web (the game in the browser, built by web.sh).
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,7 @@ void setSprite3DAngle(int n, int degrees);
 // Top-left corner of the (unturned) quad at (x, y). Black texels never change
 // the screen; the others give colour * a + screen * (1 - a), a = alpha / 255.
 void drawSprite3D(int n, int x, int y, int alpha);
+constexpr int kOpaque = 255;  // the alpha that covers the screen where the texel is not black
 
 // ---------------------------------------------------------------- 2D drawing
 
@@ -198,6 +200,15 @@ const char* lastFailure();
 void reportFailure(const std::string& what, const char* cause);
 // Turns the lines of reportFailure off (fuzzers) or on again (the default).
 void setFailureReports(bool on);
+// Every line reportFailure has printed so far, in order.
+std::string reportedFailures();
+
+// Shows a failure to a player who started the game from a menu and cannot see
+// stderr: a message box with the title, the text and an OK button (over the
+// game's window when it is open), returning once it is dismissed. The SDL
+// device shows it; the headless device does nothing, so that tests and tools
+// never wait for a player.
+void showFailureMessage(const char* title, const char* text);
 
 // ---------------------------------------------------------------- random
 

@@ -1,6 +1,7 @@
 #include "render/background.h"
 
 #include "game/game_state.h"
+#include "game/playfield.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,16 +13,15 @@ constexpr int kLastStar = 199;
 }  // namespace
 
 void DrawBackground() {
-  // Column 0 stays black: the band and lines start at x = 1.
   beginDrawing();
-  drawBox(1, 100, 799, 400, kBandColour);
-  drawLine(1, 100, 799, 100, kBorderColour);
-  drawLine(1, 500, 799, 500, kBorderColour);
+  drawBox(kPlayfieldLeft, kPlayfieldTop, kPlayfieldRight, kPlayfieldBottom - kPlayfieldTop,
+          kBandColour);
+  drawLine(kPlayfieldLeft, kPlayfieldTop, kPlayfieldRight, kPlayfieldTop, kBorderColour);
+  drawLine(kPlayfieldLeft, kPlayfieldBottom, kPlayfieldRight, kPlayfieldBottom, kBorderColour);
   setDrawingColour(kStarGrey, kStarGrey, kStarGrey);
   for (int i = kFirstStar; i <= kLastStar; ++i) {
     gameState.starX[i] -= gameState.starSpeed[i];
-    // A wrapped star waits one frame just beyond the right edge, unseen.
-    if (gameState.starX[i] < 10) gameState.starX[i] = 800;
+    if (gameState.starX[i] < kStarLeft) gameState.starX[i] = kStarWrapX;
     plotPixel(gameState.starX[i], gameState.starY[i]);
   }
   endDrawing();

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/flow.h"
+#include "game/assets.h"
 #include "game/game_state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -53,20 +54,22 @@ GameState HeavyScene() {
   scene.fireCooldown = 0;
   for (int i = 0; i < 300; ++i) {
     scene.playerShots.push_back({static_cast<int16_t>(150 + (i * 37) % 600),
-                                 static_cast<int16_t>(110 + (i * 53) % 360), 4, 10,
+                                 static_cast<int16_t>(110 + (i * 53) % 360), kPlayerShotSprite, 10,
                                  static_cast<int16_t>(i % 3 - 1)});
   }
+  // The enemies take the four enemy sprites in turn, kCrabSprite to kGunshipSprite.
   for (int i = 0; i < 60; ++i) {
-    scene.enemies.push_back({static_cast<int16_t>(200 + (i * 97) % 550),
-                             static_cast<int16_t>(120 + (i * 61) % 320), static_cast<int16_t>(i * 6),
-                             30000, static_cast<int16_t>(6 + i % 4), 0,
-                             static_cast<int16_t>(1 + i % 3), 7, 0, 1000});
+    scene.enemies.push_back(
+        {static_cast<int16_t>(200 + (i * 97) % 550), static_cast<int16_t>(120 + (i * 61) % 320),
+         static_cast<int16_t>(i * 6), 30000, static_cast<int16_t>(kCrabSprite + i % 4), 0,
+         static_cast<int16_t>(1 + i % 3), 7, 0, 1000});
     scene.enemyShots.push_back({static_cast<int16_t>(100 + (i * 71) % 650),
-                                static_cast<int16_t>(110 + (i * 43) % 360), 59, 0, 0});
+                                static_cast<int16_t>(110 + (i * 43) % 360), kEnemyShotSprite, 0,
+                                0});
   }
   for (int i = 0; i < 150; ++i) {
     scene.explosions.push_back({static_cast<int16_t>(100 + (i * 41) % 650),
-                                static_cast<int16_t>(110 + (i * 29) % 340), 10, 30000,
+                                static_cast<int16_t>(110 + (i * 29) % 340), kExplosionSprite, 30000,
                                 static_cast<int16_t>(i * 2), static_cast<int16_t>(1 + i % 40)});
   }
   return scene;
@@ -84,9 +87,9 @@ void BM_HeavyPlayFrame(benchmark::State& state) {
     PlayFrame();
   }
   headlessSetKey(kKeySpace, false);
-  state.counters["budget_share"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kFrameBudgetSeconds,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["budget_share"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudgetSeconds,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HeavyPlayFrame)->Unit(benchmark::kMicrosecond);
 

@@ -18,16 +18,12 @@
 #include <vector>
 
 #include "pack/block_decoder.h"
+#include "pack/block_format.h"
 #include "pack/extract_pack.h"
 #include "pack/pack_reader.h"
 #include "platform/platform.h"
 
 namespace {
-
-uint32_t load32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 const std::string& scratch(const char* what) {
   static const std::string pack = "/tmp/zorvex-fuzz-pack-" + std::to_string(getpid());
@@ -56,10 +52,11 @@ struct Member {
 
 Member memberAt(const uint8_t* data, size_t size, size_t position) {
   Member m;
-  m.unpackedSize = load32(data + position);
-  m.storedSize = load32(data + position + 4);
-  m.payload = data + position + 8;
-  m.whole = size - position - 8 >= m.storedSize;
+  const MemberHeader header = parseMemberHeader(data + position);
+  m.unpackedSize = header.unpackedSize;
+  m.storedSize = header.storedSize;
+  m.payload = data + position + kMemberHeaderSize;
+  m.whole = size - position - kMemberHeaderSize >= m.storedSize;
   return m;
 }
 
@@ -67,12 +64,12 @@ Member memberAt(const uint8_t* data, size_t size, size_t position) {
 // check field cleared, so that the result says whether the stream makes
 // exactly the claimed bytes. Those bytes, or nothing.
 std::optional<std::vector<uint8_t>> decodedInFull(const Member& m) {
-  if (m.storedSize < kBlockHeaderSize || m.payload[0] != 'Z' || m.payload[1] != 'Q' ||
+  if (m.storedSize < kBlockHeaderSize || !hasBlockMagic(m.payload) ||
       blockUnpackedSize(m.payload) != m.unpackedSize || m.unpackedSize > kMaxAssetBytes) {
     return std::nullopt;
   }
   std::vector<uint8_t> block(m.payload, m.payload + m.storedSize);
-  std::fill(block.begin() + 6, block.begin() + 10, 0);
+  writeLe32(block.data() + kBlockCheckOffset, 0);
   std::vector<uint8_t> out(m.unpackedSize);
   if (decodeBlockBounded(block.data(), block.size(), out.data(), out.size()) != m.unpackedSize) {
     return std::nullopt;
@@ -97,7 +94,7 @@ void checkDelivered(const Member& m, const uint8_t* bytes, int32_t size) {
   const auto decoded = decodedInFull(m);
   // A member of 0 bytes has nothing that could be wrong.
   check(size == 0 || (decoded && std::equal(decoded->begin(), decoded->end(), bytes)));
-  const uint32_t checkField = load32(m.payload + 6);
+  const uint32_t checkField = readLe32(m.payload + kBlockCheckOffset);
   const bool matches = checkField == 0 || blockCheckValue(bytes, m.unpackedSize) == checkField;
   check(status == (matches ? PackMemberStatus::kDelivered : PackMemberStatus::kCheckMismatch));
 }
@@ -139,7 +136,7 @@ void testOneInput(const uint8_t* data, size_t size) {
   for (int index = 0; index < 64; ++index) {
     const uint8_t* bytes = nextPackMember();
     const int32_t memberSize = packMemberSize();
-    if (size - position < 8) {
+    if (size - position < kMemberHeaderSize) {
       // No whole header left: the end of the pack, whatever follows.
       check(!bytes && memberSize == -1 && packMemberStatus() == PackMemberStatus::kEndOfPack);
       break;
@@ -151,7 +148,7 @@ void testOneInput(const uint8_t* data, size_t size) {
     }
     checkDelivered(m, bytes, memberSize);
     if (index == 0) firstMember.assign(bytes, bytes + memberSize);
-    position += 8 + m.storedSize;
+    position += kMemberHeaderSize + m.storedSize;
   }
   closePack();
   check(packMemberSize() == -1 && nextPackMember() == nullptr);

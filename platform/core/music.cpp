@@ -16,8 +16,12 @@ namespace {
 
 constexpr int kMaxModules = 8;
 // Stereo separation in percent. Amiga modules pan their channels hard left and
-// right; 60 keeps the stereo picture without one ear hearing half the band.
-constexpr int kStereoSeparation = 60;
+// right, two a side, and a tune's melody usually has a side to itself: it is
+// the loudest part from about 600 Hz to 5 kHz, so the width decides how far
+// those octaves lean to its side. At 20 they lean by under 3 dB (the title
+// music: 2.6 dB at most), which headphones no longer make a point of, while
+// each channel still has its place.
+constexpr int kStereoSeparation = 20;
 constexpr int kChunkFrames = 512;
 // The low end of the music is heard in the middle: the module's bass and kick
 // each sit on one side, and a low end that leans to one ear sounds lopsided on
@@ -39,6 +43,36 @@ struct Module {
 Module modules[kMaxModules];
 int playing = -1;  // the module number being mixed, or -1
 bool musicPlayerStarted = false;
+
+// A DC blocker on each side: a second-order Butterworth high-pass at 20 Hz.
+// The module's samples and its player leave an offset and a slow drift below
+// the audible range, which only take headroom from the mix. Computed in
+// double precision: at 20 Hz of 48 kHz the poles sit close to 1, where float
+// coefficients would move the corner and float state would hum.
+struct HighPass {
+  double b0, b1, b2, a1, a2;  // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2
+};
+HighPass butterworthHighPass(double hz) {
+  const double k = std::tan(3.14159265358979 * hz / kMixRate);
+  const double norm = 1.0 / (1.0 + std::sqrt(2.0) * k + k * k);
+  return {norm, -2.0 * norm, norm, 2.0 * (k * k - 1.0) * norm,
+          (1.0 - std::sqrt(2.0) * k + k * k) * norm};
+}
+const HighPass kDcBlocker = butterworthHighPass(20.0);
+struct HighPassState {
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+HighPassState dcState[kMixChannels];
+
+float blockDc(HighPassState& s, float x) {
+  const HighPass& c = kDcBlocker;
+  const double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
+  s.x2 = s.x1;
+  s.x1 = x;
+  s.y2 = s.y1;
+  s.y1 = y;
+  return static_cast<float>(y);
+}
 
 bool validModule(int n) {
   return n >= 0 && n < kMaxModules;
@@ -81,8 +115,8 @@ void mixMusic(float* mix, int frames) {
           low += kLowPass * (side - low);
           side -= low;
         }
-        mix[f * kMixChannels] += (middle + side) * scale;
-        mix[f * kMixChannels + 1] += (middle - side) * scale;
+        mix[f * kMixChannels] += blockDc(dcState[0], middle + side) * scale;
+        mix[f * kMixChannels + 1] += blockDc(dcState[1], middle - side) * scale;
       }
     }
     mix += chunk * kMixChannels;
@@ -140,6 +174,7 @@ void restartMusic(int n) {
   module.playerStarted = true;
   xmp_set_player(module.context, XMP_PLAYER_MIX, kStereoSeparation);
   sideLow[0] = sideLow[1] = 0;
+  for (HighPassState& state : dcState) state = {};
   playing = n;
 }
 

@@ -81,6 +81,10 @@ bool openDisplay(int width, int height, int bitsPerPixel, const char* title) {
   return deviceOpenDisplay(title ? title : "");
 }
 
+void showFailureMessage(const char* title, const char* text) {
+  if (title && text) deviceShowMessage(title, text);
+}
+
 void capFrameRate(int fps) {
   minFrameNs = fps > 0 ? 1000000000 / (int64_t{fps} + 1) : 0;
 }

@@ -33,3 +33,4 @@ void deviceKeyStates(bool* down) {
 bool deviceTakeQuitRequest() {
   return false;
 }
+void deviceShowMessage(const char* /*title*/, const char* /*text*/) {}

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/audio_device.h"
 #include "platform/device.h"
@@ -21,6 +22,16 @@
 #include "platform/sdl/controller_input.h"
 #include "platform/sdl/sharp_scale.h"
 #include "platform/system.h"
+
+// The window's icon, drawn from the ship's art by the build (gen_icons). Cross
+// builds run no generators: there the window keeps the system's icon of the
+// program (on Windows, the one in its resources).
+#if __has_include("zorvex_window_icon.h")
+#include "zorvex_window_icon.h"
+#else
+constexpr int kWindowIconSize = 0;
+constexpr uint8_t kWindowIconRgba[] = {0};
+#endif
 
 namespace {
 
@@ -46,6 +57,30 @@ bool unfocused = false;
 bool soundPaused = false;
 
 bool keyboardKeys[kKeyCount];
+
+// The window class (X11's WM_CLASS, Wayland's app id), which the desktop
+// entry names in StartupWMClass so that docks and task switchers find the
+// entry's name and icon for the window. SDL reads it from the environment
+// when its video subsystem starts; a class the player set is kept.
+constexpr char kWindowClass[] = "example.zorvex.Zorvex";
+
+void nameWindowClass() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+}
+
+void setWindowIcon() {
+  if (kWindowIconSize == 0) return;
+  // SDL copies the pixels into the window's property; the surface only lends
+  // them, and it wants them writable.
+  std::vector<uint8_t> pixels(std::begin(kWindowIconRgba), std::end(kWindowIconRgba));
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize, 32,
+                                         kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 // SDL scancodes to DirectInput keyboard scan codes; 0: no such key.
 struct ScanCodePair {
@@ -383,6 +418,7 @@ void deviceSetUp() {
   // Quit signals (Ctrl+C) are ours: they reach the game's exit path as a request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   catchOutsideQuitRequests();
+  nameWindowClass();
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   const bool driverNamed = wanted && *wanted;
   if (driverNamed) {
@@ -465,6 +501,7 @@ bool deviceOpenDisplay(const char* title) {
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                             SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!window) return false;
+  setWindowIcon();
   createRenderer();
   scaling = forcedScaling;
   if (scaling == SdlScaling::kChosen) {
@@ -587,4 +624,12 @@ bool deviceTakeQuitRequest() {
   const bool requested = quitRequested;
   quitRequested = false;
   return requested;
+}
+
+void deviceShowMessage(const char* title, const char* text) {
+  // Works with or without SDL's video set up (the launcher's dialog program
+  // has none); over the game's window when there is one, so that a
+  // fullscreen window does not hide it. Without a display there is nothing
+  // to show: the text is on stderr already.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
 }

@@ -1,11 +1,13 @@
-// The browser's video and input device: the 800x600 picture drawn into the
-// page's canvas, keyboard and gamepad through SDL2's Emscripten back end, and
-// frame pacing by handing control back to the browser until its next
-// animation frame (Asyncify unwinds the game's own loop and resumes it there).
+// The browser's video and input device: the 800x600 picture handed to the
+// page's script as it is, keyboard and gamepad through SDL2's Emscripten back
+// end, the page's touch controls, and frame pacing by handing control back to
+// the browser until its next animation frame (Asyncify unwinds the game's own
+// loop and resumes it there).
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -15,19 +17,26 @@
 
 namespace {
 
-// The page's script shows the picture: Module.zorvexShowFrame draws the RGBA
-// pixels into the canvas and records the frame count on the page.
-EM_JS(void, webShowPicture, (const uint8_t* rgba, int width, int height, int frames), {
-  Module.zorvexShowFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frames);
+// The page's script shows the picture: Module.zorvexShowFrame uploads the 5-6-5
+// pixels unchanged (WebGL converts them) and records the frame count.
+EM_JS(void, webShowPicture, (const uint16_t* pixels, int width, int height, int frames), {
+  Module.zorvexShowFrame(HEAPU16.subarray(pixels >> 1, (pixels >> 1) + width * height), width,
+                         height, frames);
 });
+
+// The keys held on the page's touch controls, one bit each (see kTouchKeys).
+EM_JS(int, webTouchKeys, (), { return Module.zorvexTouchKeys ? Module.zorvexTouchKeys() : 0; });
 
 // Returns the time stamp of the next animation frame in milliseconds. The
 // game's stack is unwound while the browser runs and rewound on the frame.
 // The exit path ends the runtime from inside the resumed game; its ExitStatus
 // is the normal end of the program, not an error for the page's console.
+// A page that has given up on the game (a start-up failure that leaves it
+// without pictures) sets Module.zorvexHalted: the game then sleeps for good.
 EM_JS(double, webWaitForAnimationFrame, (), {
   return Asyncify.handleSleep(function(wakeUp) {
     requestAnimationFrame(function(time) {
+      if (Module.zorvexHalted) return;
       try {
         wakeUp(time);
       } catch (e) {
@@ -41,9 +50,6 @@ SDL_Window* window = nullptr;
 bool videoStarted = false;
 int presentedFrames = 0;
 
-// The RGBA copy of the back buffer handed to the canvas.
-uint8_t rgbaPixels[kScreenWidth * kScreenHeight * 4];
-
 // Frame pacing: game frames earned by the time that passed, in frames of the
 // cap. Up to half a frame of credit is kept, so that animation frames that
 // arrive a little early on a 60 Hz display are not skipped, while a faster
@@ -53,6 +59,10 @@ double lastFrameTimeMs = -1.0;
 constexpr double kMaxFrameCredit = 1.5;
 
 bool keyboardKeys[kKeyCount];
+bool touchKeys[kKeyCount];
+
+// The bits of webTouchKeys, in the order of the page's controls.
+constexpr uint8_t kTouchKeys[] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeySpace, kKeyEscape};
 
 // The keys the game reads, as DirectInput scan codes. Other keys are left to
 // the browser (F5, F11, Ctrl+W and the like keep working on the page).
@@ -68,6 +78,7 @@ constexpr ScanCodePair kScanCodes[] = {
 
 void releaseAllKeys() {
   std::fill(std::begin(keyboardKeys), std::end(keyboardKeys), false);
+  std::fill(std::begin(touchKeys), std::end(touchKeys), false);
   releaseControllerKeys();
 }
 
@@ -77,8 +88,17 @@ void handleKey(SDL_Scancode scancode, bool down) {
   }
 }
 
+// Touch controls feed the same key codes as the keyboard.
+void readTouchKeys() {
+  const int held = webTouchKeys();
+  for (size_t bit = 0; bit < std::size(kTouchKeys); ++bit) {
+    touchKeys[kTouchKeys[bit]] = (held >> bit) & 1;
+  }
+}
+
 void pumpEvents() {
   if (!videoStarted) return;
+  readTouchKeys();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -125,9 +145,9 @@ void deviceShutDown() {
 bool deviceOpenDisplay(const char* title) {
   if (!videoStarted) return false;
   if (window) return true;
-  // The window is the page's canvas (#canvas). SDL only listens to it for
-  // keys and sets the page title; the picture is drawn by the page's script
-  // and scaled by its style sheet.
+  // The window is the page's hidden canvas (#canvas): SDL only sets the page
+  // title with it. The picture is drawn into another canvas by the page's
+  // script, at the size the page chooses.
   window = SDL_CreateWindow(title, 0, 0, kScreenWidth, kScreenHeight, 0);
   if (!window) return false;
   // Text input would let the space bar through to the page, which scrolls.
@@ -137,19 +157,7 @@ bool deviceOpenDisplay(const char* title) {
 
 void devicePresent(const uint16_t* pixels) {
   if (!window) return;
-  // 5-6-5 to 8-8-8 by repeating each channel's top bits: white stays white.
-  uint8_t* out = rgbaPixels;
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i, out += 4) {
-    const unsigned p = pixels[i];
-    const unsigned red = p >> 11;
-    const unsigned green = (p >> 5) & 0x3F;
-    const unsigned blue = p & 0x1F;
-    out[0] = static_cast<uint8_t>((red << 3) | (red >> 2));
-    out[1] = static_cast<uint8_t>((green << 2) | (green >> 4));
-    out[2] = static_cast<uint8_t>((blue << 3) | (blue >> 2));
-    out[3] = 255;
-  }
-  webShowPicture(rgbaPixels, kScreenWidth, kScreenHeight, ++presentedFrames);
+  webShowPicture(pixels, kScreenWidth, kScreenHeight, ++presentedFrames);
 }
 
 void deviceHoldFrameCap(int64_t minFrameNs) {
@@ -184,10 +192,14 @@ bool deviceWaitWhileAway() {
 
 void deviceKeyStates(bool* down) {
   for (int code = 0; code < kKeyCount; ++code) {
-    down[code] = keyboardKeys[code] || controllerHoldsKey(code);
+    down[code] = keyboardKeys[code] || touchKeys[code] || controllerHoldsKey(code);
   }
 }
 
 bool deviceTakeQuitRequest() {
   return false;
 }
+
+// The page has no message box to offer; the lines are in the browser's
+// console.
+void deviceShowMessage(const char* /*title*/, const char* /*text*/) {}

@@ -39,6 +39,9 @@ target_link_options(zorvex PRIVATE
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=[callMain,FS]
   -sENVIRONMENT=web
+  # Web change (issue 16): no eval or new Function in the glue, which the
+  # page's Content-Security-Policy forbids.
+  -sDYNAMIC_EXECUTION=0
   # SDL2's Web Audio code calls helpers of Emscripten's library that are
   # named in a file: their names begin with a dollar sign.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${root}/platform/web/sdl_library_functions.txt
@@ -47,8 +50,34 @@ set_property(TARGET zorvex APPEND PROPERTY LINK_DEPENDS ${data_files}
                                              ${root}/platform/web/sdl_library_functions.txt)
 
 file(GLOB page_files CONFIGURE_DEPENDS ${page_dir}/*)
+# Web change (issue 16): the title screen of docs/ is the poster shown until
+# the game draws; the 192 and 512 px icons of the native build (drawn from the
+# ship art) are the tab icon and the web app manifest's.
+set(ZORVEX_WEB_ICON_FOLDER "${ZORVEX_WEB_GAME_FOLDER}/../icons" CACHE PATH
+    "Native build's icons folder holding zorvex-192.png and zorvex-512.png")
+set(web_icons)
+foreach(size 192 512)
+  set(icon ${ZORVEX_WEB_ICON_FOLDER}/zorvex-${size}.png)
+  if(NOT EXISTS ${icon})
+    message(FATAL_ERROR "ZORVEX_WEB_ICON_FOLDER must hold the native build's zorvex-${size}.png")
+  endif()
+  list(APPEND web_icons COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon} ${web_dir}/icon-${size}.png)
+endforeach()
 add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${web_dir}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${web_dir}
-  DEPENDS ${page_files})
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${root}/docs/title.png ${web_dir}/poster.png
+  ${web_icons}
+  DEPENDS ${page_files} ${root}/docs/title.png)
 add_dependencies(zorvex web_page)
+
+# Web change (issue 16): build.json (lengths and SHA-256 of every file, which
+# the page checks its downloads against) and the service worker sw.js, both
+# named after the build; made afresh after every build, rewritten only when
+# they change.
+add_custom_target(web_stamp ALL
+  COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${web_dir}
+          -DWORKER_TEMPLATE=${root}/platform/web/service_worker.js.in
+          -P ${root}/platform/web/stamp_build.cmake
+  VERBATIM)
+add_dependencies(web_stamp zorvex web_page)

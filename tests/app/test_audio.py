@@ -1,9 +1,12 @@
 """The mixed sound of scripted runs, written by `zorvex-headless --audio`.
 
-A busy run with music never reaches full scale; restarting a sound that is
-still playing makes no click; the four sounds keep the lengths their rates
-give the one sample; and writing the sound changes nothing in the trace.
+A busy run with music never reaches full scale; the music is level between
+the two sides and carries no offset; restarting a sound that is still
+playing makes no click; the four sounds keep the lengths their rates give the
+one sample and their own character; and writing the sound changes nothing in
+the trace.
 """
+import math
 import os
 import unittest
 
@@ -102,6 +105,25 @@ class AudioTest(GameFolderTest):
         self.assertGreater(loudest, 16000)
         self.assertEqual(am.full_scale_share(channels), 0)
 
+    def test_the_music_is_level_between_the_sides_and_centred_on_zero(self):
+        # The title music once through (2 min 10 s).
+        frames = 7800
+        _, (left, right) = self.record("title.wav", "", frames)
+        self.assertLess(abs(am.db(am.rms(left) / am.rms(right))), 1.0)
+        # Octave by octave from 640 Hz up, over 400 blocks of 43 ms spread
+        # through the song.
+        spectra = [am.power_spectrum(c, 0, len(c), blocks=400) for c in (left, right)]
+        for low, high in am.octave_bands():
+            with self.subTest(band=(low, high)):
+                sides = [am.band_power(s, low, high) for s in spectra]
+                self.assertLess(abs(10 * math.log10(sides[0] / sides[1])), 3.0)
+        # No offset, and nothing slower than a few hertz: the module's own
+        # offset was +77 and its slow drift -40 dBFS.
+        for channel in (left, right):
+            self.assertLess(abs(am.mean(channel)), 2)
+            self.assertLess(am.db(am.slow_rms(channel) / 32768), -48)
+        self.assertEqual(am.full_scale_share((left, right)), 0)
+
     def test_restarting_a_playing_sound_makes_no_click(self):
         keys = sweep_keys(self.FRAMES)
         run, channels = self.record_without_music("effects.wav", keys, self.FRAMES)
@@ -144,7 +166,33 @@ class AudioTest(GameFolderTest):
                 self.assertLess(ratio, 3.0)
                 self.assertGreater(ratio, -6.0)
 
-    def test_the_four_rates_keep_their_lengths(self):
+    def check_character(self, number, sound):
+        """What makes each of the four sounds itself, on one playback heard
+        alone (the shot, 0; the hit, 1; the menu's confirm, 3; the ram, 4)."""
+        if number == 0:
+            # A falling zap, no steady tone: the strongest pitch of its last
+            # third lies well below that of its first (2.3 -> 1.8 kHz, where a
+            # steady 2.1 kHz once sat). Its 14.3 kHz sizzle at the start stays
+            # 12 dB under the loudest partial (13.3 dB; it was 7.6).
+            third = len(sound) // 3
+            first, last = am.dominant_hz(sound[:third], 500), am.dominant_hz(sound[-third:], 500)
+            self.assertLess(last, 0.85 * first)
+            start = am.spectrum_of(sound[:384])
+            loudest = max(p for _, p in start)
+            sizzle = max(p for hz, p in start if 13500 <= hz < 15500)
+            self.assertLess(10 * math.log10(sizzle / loudest), -12)
+        elif number == 3:
+            self.assertTrue(2500 <= am.dominant_hz(sound) <= 5000, am.dominant_hz(sound))
+        else:
+            # A thud (hit, 91 Hz) and a deeper boom (ram, 47 Hz), each with
+            # some knock above 400 Hz that small speakers can still carry
+            # (-19 and -28 dB of the whole).
+            spectrum = am.spectrum_of(sound[:16384])
+            self.assertLess(am.dominant_hz(sound[:16384]), 150 if number == 1 else 60)
+            knock = sum(p for hz, p in spectrum if hz >= 400) / sum(p for _, p in spectrum)
+            self.assertGreater(10 * math.log10(knock), -35)
+
+    def test_the_four_sounds_keep_their_lengths_and_their_character(self):
         frames = 4000
         run, channels = self.record_without_music("alone.wav", burst_keys(frames), frames)
         left = channels[0]
@@ -160,6 +208,8 @@ class AudioTest(GameFolderTest):
             with self.subTest(sound=number, frame=frame):
                 self.assertLessEqual(length, expected + 1)
                 self.assertGreater(length, expected - 2 * step - 2)
+                if number not in found:
+                    self.check_character(number, window[:length])
             found.add(number)
         self.assertEqual(found, set(am.SOUND_RATES))
 

@@ -1,5 +1,6 @@
 """The real game in a real window: zorvex under Xvfb, driven with xdotool."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -8,6 +9,8 @@ import time
 import unittest
 
 GAME_DIR = os.environ.get("ZORVEX_GAME_DIR", "")
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                             "zorvex.desktop")
 SCREEN_W, SCREEN_H = 1280, 720  # wider than 4:3, so the picture is letterboxed
 SCALE = min(SCREEN_W / 800, SCREEN_H / 600)
 LEFT = round((SCREEN_W - 800 * SCALE) / 2)
@@ -34,11 +37,24 @@ def read_ppm(data):
     return int(fields[1]), int(fields[2]), data[pos + 1:]
 
 
+def icon_beside_game(size):
+    """The icon the build drew beside its game folder (build/icons), or the one
+    a package installed beside its own (usr/share/icons)."""
+    for path in (os.path.join(GAME_DIR, "..", "icons", f"zorvex-{size}.png"),
+                 os.path.join(GAME_DIR, "..", "..", "..", "share", "icons", "hicolor",
+                              f"{size}x{size}", "apps", "zorvex.png")):
+        if os.path.exists(path):
+            return path
+    raise AssertionError(f"no {size} px icon beside {GAME_DIR}")
+
+
 def near(colour, expected, tolerance=8):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
-class RealWindowTest(unittest.TestCase):
+class WindowFixture(unittest.TestCase):
+    """A scratch copy of the game folder and an Xvfb display of its own; no tests."""
+
     def setUp(self):
         for tool in ("Xvfb", "xdotool", "import"):
             if not shutil.which(tool):
@@ -84,6 +100,8 @@ class RealWindowTest(unittest.TestCase):
         subprocess.run(["xdotool", "keyup", name], env=self.env, check=True)
         time.sleep(0.12)
 
+
+class RealWindowTest(WindowFixture):
     def test_title_screen_menu_and_exit(self):
         self.game_process = subprocess.Popen([os.path.join(self.game, "zorvex")], cwd=self.game,
                                              env=self.env, stderr=subprocess.PIPE)
@@ -116,6 +134,38 @@ class RealWindowTest(unittest.TestCase):
         self.assertEqual(status, 0, self.game_process.stderr.read())
         self.assertEqual(sorted(os.listdir(self.game)),
                          ["1", "2", "3", "4", "midas11.dll", "zorvex"])
+
+    def test_the_window_has_the_ship_icon_and_the_desktop_entry_class(self):
+        self.game_process = subprocess.Popen([os.path.join(self.game, "zorvex")], cwd=self.game,
+                                             env=self.env, stderr=subprocess.PIPE)
+        time.sleep(3)
+        window = self.window_named("^Zorvex$")
+
+        def prop(name, *format_args):
+            return subprocess.run(["xprop", "-id", window, "-notype", *format_args, name],
+                                  env=self.env, capture_output=True, text=True,
+                                  check=True).stdout
+
+        with open(DESKTOP_ENTRY) as f:
+            entry_class = re.search(r"^StartupWMClass=(.+)$", f.read(), re.M).group(1)
+        # Instance and class name alike.
+        self.assertEqual(re.findall(r'"([^"]*)"', prop("WM_CLASS")), [entry_class, entry_class])
+
+        # _NET_WM_ICON: width, height, then one ARGB word per pixel, row by row;
+        # the 64 px icon exactly.
+        icon = [int(v) for v in prop("_NET_WM_ICON", "-f", "_NET_WM_ICON", "32c", " = $0+")
+                .split("=", 1)[1].split(",")]
+        rgba = subprocess.run(["convert", icon_beside_game(64), "-depth", "8", "rgba:-"],
+                              capture_output=True, check=True).stdout
+        self.assertEqual(icon[:2], [64, 64])
+        expected = [a << 24 | r << 16 | g << 8 | b
+                    for r, g, b, a in zip(rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4])]
+        self.assertEqual(len(icon), 2 + 64 * 64)
+        self.assertEqual(icon[2:], expected)
+        self.assertGreater(sum(1 for v in expected if v >> 24 == 255), 64 * 64 // 3)
+
+        self.game_process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.game_process.wait(timeout=10), 0, self.game_process.stderr.read())
 
     def game_picture(self):
         """The picture's pixels inside the borders, as bytes to compare."""

@@ -7,10 +7,15 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/assets.h"
+#include "pack/block_format.h"
 #include "tools/assetgen/lib/bmp.h"
 #include "tools/assetgen/lib/image.h"
 
@@ -79,7 +84,8 @@ TEST(GeneratedBmp, HeadersDescribeUncompressed24BitImagesOfTheCutSizes) {
     int minWidth;
     int height;
   };
-  for (const Case& c : {Case{"grafik.bmp", 222, 32}, Case{"font.bmp", 688, 16}}) {
+  for (const Case& c : {Case{"grafik.bmp", SpriteSheetWidth(), kSpriteSize},
+                        Case{"font.bmp", kGlyphCount * kGlyphSize, kGlyphSize}}) {
     SCOPED_TRACE(c.file);
     const std::vector<uint8_t> bytes = readBytes(kAssetDir + "/" + c.file);
     ASSERT_GE(bytes.size(), 54u);
@@ -94,7 +100,7 @@ TEST(GeneratedBmp, HeadersDescribeUncompressed24BitImagesOfTheCutSizes) {
     const size_t stride = (width * 3 + 3) / 4 * 4;
     EXPECT_EQ(bytes.size(), le32(bytes, 10) + stride * c.height);
   }
-  EXPECT_EQ(loadBmp(kAssetDir + "/font.bmp").width, 688);
+  EXPECT_EQ(loadBmp(kAssetDir + "/font.bmp").width, kGlyphCount * kGlyphSize);
 }
 
 TEST(Bmp, RoundTripKeepsPixelsAndPadsRows) {
@@ -118,45 +124,66 @@ TEST(Bmp, RoundTripKeepsPixelsAndPadsRows) {
   EXPECT_FALSE(decodeBmp24(cut, &back, &error));
 }
 
-// Where the game cuts each sprite, and which of its columns only it may
-// colour; the others lie in a neighbour's cut as well.
-struct SpriteCut {
-  int number;
-  int x;
-  int firstOwn;  // columns of the cut, 0..31
-  int lastOwn;
-};
-constexpr std::array<SpriteCut, 7> kCuts{{{1, 0, 0, 31},
-                                          {6, 33, 0, 30},
-                                          {10, 64, 1, 31},
-                                          {4, 96, 0, 31},
-                                          {7, 128, 0, 28},
-                                          {8, 157, 3, 31},
-                                          {9, 190, 0, 31}}};
+// True when sheet column x lies in the cut of another sprite than `cut`.
+bool SharedColumn(const SpriteCut& cut, int x) {
+  for (const SpriteCut& other : kSpriteCuts) {
+    if (other.number != cut.number && x >= other.x && x < other.x + kSpriteSize) return true;
+  }
+  return false;
+}
+
+// Every image of the sheet's source, as name -> "width height x y".
+std::map<std::string, std::string> SourceImages() {
+  std::ifstream source(kSourceDir + "/sprites.txt");
+  std::map<std::string, std::string> images;
+  std::string line;
+  while (std::getline(source, line)) {
+    std::istringstream words(line);
+    std::string keyword, name, place;
+    if (!(words >> keyword >> name) || keyword != "image") continue;
+    std::getline(words >> std::ws, place);
+    images[name] = place;
+  }
+  return images;
+}
+
+TEST(SpriteSheet, SourceImagesSitWhereTheGameCutsThem) {
+  std::map<std::string, std::string> images = SourceImages();
+  ASSERT_FALSE(images.empty());
+  for (const SpriteCut& cut : kSpriteCuts) {
+    SCOPED_TRACE(cut.image);
+    const std::string size = std::to_string(kSpriteSize);
+    EXPECT_EQ(images[cut.image], size + " " + size + " " + std::to_string(cut.x) + " 0");
+    images.erase(cut.image);
+  }
+  // An image the game never cuts is dead weight or a forgotten cut.
+  EXPECT_TRUE(images.empty()) << images.begin()->first << " is not cut by the game";
+}
 
 TEST(SpriteSheet, EveryCutShowsOnlyItsOwnImage) {
   const Image sheet = loadBmp(kAssetDir + "/grafik.bmp");
-  ASSERT_GE(sheet.width, 222);
+  ASSERT_GE(sheet.width, SpriteSheetWidth());
   std::set<std::vector<uint8_t>> distinct;
-  for (const SpriteCut& cut : kCuts) {
+  for (const SpriteCut& cut : kSpriteCuts) {
     SCOPED_TRACE("sprite " + std::to_string(cut.number));
     // A real picture, not a speck.
-    EXPECT_GE(opaqueCount(sheet, cut.x, 0, 32, 32), 60);
-    for (int col = 0; col < 32; ++col) {
-      if (col < cut.firstOwn || col > cut.lastOwn) {
-        EXPECT_EQ(opaqueCount(sheet, cut.x + col, 0, 1, 32), 0) << "shared column " << cut.x + col;
+    EXPECT_GE(opaqueCount(sheet, cut.x, 0, kSpriteSize, kSpriteSize), 60);
+    // Columns that also lie in a neighbour's cut must stay black.
+    for (int x = cut.x; x < cut.x + kSpriteSize; ++x) {
+      if (SharedColumn(cut, x)) {
+        EXPECT_EQ(opaqueCount(sheet, x, 0, 1, kSpriteSize), 0) << "shared column " << x;
       }
     }
     std::vector<uint8_t> pixels;
-    for (int y = 0; y < 32; ++y) {
-      for (int x = 0; x < 32; ++x) {
+    for (int y = 0; y < kSpriteSize; ++y) {
+      for (int x = 0; x < kSpriteSize; ++x) {
         const Rgb c = sheet.at(cut.x + x, y);
         pixels.insert(pixels.end(), {c.r, c.g, c.b});
       }
     }
     distinct.insert(pixels);
   }
-  EXPECT_EQ(distinct.size(), kCuts.size());
+  EXPECT_EQ(distinct.size(), kSpriteCuts.size());
 }
 
 // The game shrinks text to 12x12 by taking the nearest pixel; every glyph
@@ -174,17 +201,17 @@ std::vector<bool> shrunkShape(const Image& font, int glyph) {
 
 TEST(FontStrip, EveryGlyphHasPixelsAndStaysDistinctAt12Pixels) {
   const Image font = loadBmp(kAssetDir + "/font.bmp");
-  ASSERT_EQ(font.width, 688);
-  ASSERT_EQ(font.height, 16);
+  ASSERT_EQ(font.width, kGlyphCount * kGlyphSize);
+  ASSERT_EQ(font.height, kGlyphSize);
   std::set<std::vector<bool>> shapes;
-  for (int i = 0; i < 43; ++i) {
-    SCOPED_TRACE("glyph " + std::to_string(48 + i));
+  for (int i = 0; i < kGlyphCount; ++i) {
+    SCOPED_TRACE("glyph " + std::to_string(kFirstGlyph + i));
     EXPECT_GT(opaqueCount(font, i * 16, 0, 16, 16), 8);
     const std::vector<bool> shape = shrunkShape(font, i);
     EXPECT_NE(std::count(shape.begin(), shape.end(), true), 0);
     shapes.insert(shape);
   }
-  EXPECT_EQ(shapes.size(), 43u);
+  EXPECT_EQ(shapes.size(), static_cast<size_t>(kGlyphCount));
 }
 
 TEST(FontStrip, BarGlyphHasNoGapWhenStretched) {
@@ -192,7 +219,7 @@ TEST(FontStrip, BarGlyphHasNoGapWhenStretched) {
   // no row may be empty, or the bar shows a break, and between its rounded
   // ends every row must cover the same columns, or its edges wobble.
   const Image font = loadBmp(kAssetDir + "/font.bmp");
-  const int cell = ('I' - 48) * 16;
+  const int cell = ('I' - kFirstGlyph) * kGlyphSize;
   auto span = [&](int y) {
     std::pair<int, int> s{-1, -1};
     for (int x = 0; x < 16; ++x) {
@@ -292,10 +319,11 @@ TEST_F(Packs, ExtractBackToTheGeneratedFiles) {
 
     // One member holding the whole file, compressed when that is smaller.
     const std::vector<uint8_t> packed = readBytes(pack);
-    ASSERT_GE(packed.size(), 8u);
-    EXPECT_EQ(le32(packed, 0), data.size());
-    EXPECT_EQ(8 + le32(packed, 4), packed.size());
-    EXPECT_LE(packed.size(), 8 + data.size());
+    ASSERT_GE(packed.size(), kMemberHeaderSize);
+    const MemberHeader member = parseMemberHeader(packed.data());
+    EXPECT_EQ(member.unpackedSize, data.size());
+    EXPECT_EQ(kMemberHeaderSize + member.storedSize, packed.size());
+    EXPECT_LE(packed.size(), kMemberHeaderSize + data.size());
     ++checked;
   }
   EXPECT_GE(checked, 2);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/assets.h"
 #include "game/game_state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -63,8 +64,8 @@ inline void MakeSolidSprite(int n, int width, int height) {
 
 // The game's sprites at their sizes, all solid.
 inline void MakeGameSprites() {
-  for (int n : {1, 4, 6, 7, 8, 9, 10}) MakeSolidSprite(n, 32, 32);
-  for (int n : {59, 61}) MakeSolidSprite(n, 16, 16);
+  for (const SpriteCut& cut : kSpriteCuts) MakeSolidSprite(cut.number, kSpriteSize, kSpriteSize);
+  for (int n : {kEnemyShotSprite, kBonusSprite}) MakeSolidSprite(n, kGlyphSize, kGlyphSize);
 }
 
 inline bool Lit(int x, int y) {
@@ -99,9 +100,10 @@ class GameplayTest : public ::testing::Test {
     }
     pollKeyboard();
     // Tests turn and resize 3D sprites; start each one upright at image size.
-    for (int n : {1, 4, 6, 7, 8, 9, 10, 59, 61}) setSprite3DAngle(n, 0);
-    setSprite3DSize(10, 32, 32);
-    setSprite3DSize(61, 16, 16);
+    for (const SpriteCut& cut : kSpriteCuts) setSprite3DAngle(cut.number, 0);
+    for (int n : {kEnemyShotSprite, kBonusSprite}) setSprite3DAngle(n, 0);
+    setSprite3DSize(kExplosionSprite, kSpriteSize, kSpriteSize);
+    setSprite3DSize(kBonusSprite, kGlyphSize, kGlyphSize);
     fillBackBuffer(0, 0, 0);
     randomDraws.clear();
     samplesStarted.clear();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pack/block_format.h"
+
 class BitStream {
  public:
   BitStream& bits(uint64_t value, int count) {
@@ -59,10 +61,11 @@ class BitStream {
 
   // A whole block: magic, unpacked size, check value, stream.
   std::vector<uint8_t> block(uint32_t unpackedSize, uint32_t checksum = 0) const {
-    std::vector<uint8_t> out = {0x5A, 0x51};
-    for (uint32_t v : {unpackedSize, checksum}) {
-      for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
-    }
+    std::vector<uint8_t> out(kBlockHeaderSize);
+    out[0] = kBlockMagic0;
+    out[1] = kBlockMagic1;
+    writeLe32(out.data() + kBlockSizeOffset, unpackedSize);
+    writeLe32(out.data() + kBlockCheckOffset, checksum);
     const std::vector<uint8_t> stream = words();
     out.insert(out.end(), stream.begin(), stream.end());
     return out;

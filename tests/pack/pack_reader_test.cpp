@@ -13,6 +13,7 @@
 
 #include "bit_stream.h"
 #include "pack/block_decoder.h"
+#include "pack/block_format.h"
 #include "pack/extract_pack.h"
 #include "platform/platform.h"
 #include "tools/zpack/block_encoder.h"
@@ -23,30 +24,32 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-void append32(Bytes& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes le32(uint32_t v) {
+  Bytes out(4);
+  writeLe32(out.data(), v);
+  return out;
+}
+
+Bytes memberHeader(uint32_t unpackedSize, uint32_t storedSize) {
+  Bytes out(kMemberHeaderSize);
+  writeMemberHeader(out.data(), {unpackedSize, storedSize});
+  return out;
 }
 
 Bytes storedMember(const Bytes& data) {
-  Bytes out;
-  append32(out, static_cast<uint32_t>(data.size()));
-  append32(out, static_cast<uint32_t>(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
+  const auto size = static_cast<uint32_t>(data.size());
+  return memberHeader(size, size) + data;
 }
 
 Bytes compressedMember(const Bytes& data) {
   const Bytes block = encodeBlock(data.data(), data.size());
-  Bytes out;
-  append32(out, static_cast<uint32_t>(data.size()));
-  append32(out, static_cast<uint32_t>(block.size()));
-  out.insert(out.end(), block.begin(), block.end());
-  return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  return memberHeader(static_cast<uint32_t>(data.size()), static_cast<uint32_t>(block.size())) +
+         block;
 }
 
 void writeFile(const fs::path& path, const Bytes& bytes) {
@@ -120,13 +123,6 @@ TEST_F(PackTest, EndOfPackKeepsThePreviousBuffer) {
   EXPECT_EQ(Bytes(member, member + kText.size()), kText);  // still owned by the reader
 }
 
-Bytes memberHeader(uint32_t unpackedSize, uint32_t storedSize) {
-  Bytes out;
-  append32(out, unpackedSize);
-  append32(out, storedSize);
-  return out;
-}
-
 // A compressed member around a block made by hand.
 Bytes blockMember(uint32_t memberSize, const Bytes& block) {
   return memberHeader(memberSize, static_cast<uint32_t>(block.size())) + block;
@@ -144,21 +140,19 @@ Bytes zerosBlock(uint32_t size, uint32_t blockSize) {
 // file.
 TEST_F(PackTest, MembersThatCannotBeDeliveredInFull) {
   Bytes storedCut = storedMember(kText);
-  storedCut.resize(8 + 1000);
+  storedCut.resize(kMemberHeaderSize + 1000);
   Bytes compressedCut = compressedMember(kSprite);
   compressedCut.resize(compressedCut.size() / 2);
   Bytes oneWordBlock = memberHeader(70000, 14) + Bytes{'Z', 'Q', 0x70, 0x11, 0x01, 0, 0, 0, 0, 0};
-  oneWordBlock.resize(8 + 14, 0);
+  oneWordBlock.resize(kMemberHeaderSize + 14, 0);
   // Magic, size, check value 0 and two zero words: the stream is an end
   // marker alone, whatever the size claims.
   auto emptyStream = [](uint32_t claim) {
-    Bytes block = {'Z', 'Q'};
-    append32(block, claim);
-    append32(block, 0);
-    return blockMember(claim, block + Bytes(8, 0));
+    const Bytes block = Bytes{'Z', 'Q'} + le32(claim) + le32(0) + Bytes(8, 0);
+    return blockMember(claim, block);
   };
   Bytes notABlock = compressedMember(kText);
-  notABlock[8] = 'X';
+  notABlock[kMemberHeaderSize] = 'X';
   const struct {
     const char* name;
     Bytes pack;
@@ -230,7 +224,7 @@ TEST_F(PackTest, CheckValues) {
     return stream.end();
   };
   Bytes badField = compressedMember(kText);
-  badField[8 + 6] ^= 0xFF;
+  badField[kMemberHeaderSize + kBlockCheckOffset] ^= 0xFF;
   const BitStream abc = literals("abc");
   const struct {
     const char* name;
@@ -288,11 +282,8 @@ struct ExtractCase {
 
 TEST_F(PackTest, ExtractionTable) {
   Bytes badCheck = compressedMember(kText);
-  badCheck[8 + 6] ^= 0xFF;  // the block's check value field
-  Bytes hugeMember;
-  append32(hugeMember, 0xFFFFFFF0u);
-  append32(hugeMember, 16);
-  hugeMember.resize(hugeMember.size() + 16, 0x55);
+  badCheck[kMemberHeaderSize + kBlockCheckOffset] ^= 0xFF;
+  const Bytes hugeMember = memberHeader(0xFFFFFFF0u, 16) + Bytes(16, 0x55);
 
   const std::vector<ExtractCase> cases = {
       {"first member stored", storedMember(kText), kText},

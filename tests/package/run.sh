@@ -4,6 +4,7 @@
 # and the launcher in a scratch root under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+tools/install-deps.sh package-test
 ./package.sh
 cd tests/package
 PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v test_package

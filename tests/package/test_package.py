@@ -22,6 +22,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "app"))
+import message_box  # noqa: E402  message boxes found, pictured and dismissed
 import test_window  # noqa: E402  the real-window test's Xvfb set-up and screenshots
 
 GAME_FILES = ["1", "2", "3", "4", "midas11.dll", "zorvex"]
@@ -50,9 +51,11 @@ def unpack(deb, root):
 
 
 def digest(folder):
-    """Name -> (bytes hash, mode, mtime) of every file in folder."""
+    """Name -> (bytes hash, mode, mtime) of every game file in folder: the files the
+    launcher copies (the installed folder also holds its message box program, a player's
+    folder its lock file)."""
     result = {}
-    for name in sorted(os.listdir(folder)):
+    for name in sorted(set(os.listdir(folder)) & set(GAME_FILES)):
         path = os.path.join(folder, name)
         with open(path, "rb") as f:
             result[name] = (hashlib.sha256(f.read()).hexdigest(), os.stat(path).st_mode,
@@ -107,6 +110,7 @@ class PackageContentsTest(unittest.TestCase):
                 files[os.path.relpath(path, self.root)] = stat.S_IMODE(os.lstat(path).st_mode)
         expected = {f"{INSTALLED}/{name}": 0o644 for name in GAME_FILES}
         expected[f"{INSTALLED}/zorvex"] = 0o755
+        expected[f"{INSTALLED}/zorvex-message"] = 0o755
         expected[LAUNCHER] = 0o755
         for size in ICON_SIZES:
             expected[f"usr/share/icons/hicolor/{size}x{size}/apps/zorvex.png"] = 0o644
@@ -204,12 +208,11 @@ class LauncherTest(ScratchRoot):
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="zorvex-launcher-")
+        # Cleanups run last first: file systems mounted in it are unmounted before this.
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
         os.chmod(self.scratch, 0o755)  # the unprivileged runs below must reach it
         self.unpack_package(self.scratch)
         self.stand_in(self.installed)
-
-    def tearDown(self):
-        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def stand_in(self, folder):
         path = os.path.join(folder, "zorvex")
@@ -221,6 +224,8 @@ class LauncherTest(ScratchRoot):
         command = [launcher or self.launcher]
         if unprivileged:
             command = as_nobody(command)
+        # No display unless a test gives one: a failing launcher would wait in its message box.
+        env_changes = dict(dict.fromkeys(("DISPLAY", "WAYLAND_DISPLAY")), **env_changes)
         return subprocess.run(command, env=self.player_env(os.environ, **env_changes), cwd="/",
                               capture_output=True, text=True, timeout=60)
 
@@ -235,9 +240,8 @@ class LauncherTest(ScratchRoot):
         result = self.launch()
         self.assertEqual((result.returncode, result.stderr), (7, ""))
         self.assertEqual(self.started_in(self.folder), [self.folder])
-        copies = contents(self.folder)
-        copies.pop("zorvex.started")
-        self.assertEqual(copies, contents(self.installed))
+        self.assertEqual(contents(self.folder), contents(self.installed))
+        self.assertEqual(stat.S_IMODE(os.stat(self.folder).st_mode), 0o700)
 
         # A copy that differs from the installed file is replaced; one that
         # is equal is left alone.
@@ -271,7 +275,7 @@ class LauncherTest(ScratchRoot):
                 self.assertIn("midas11.dll", os.listdir(folder))
 
     def test_two_launchers_together_leave_whole_files_and_no_temporary_ones(self):
-        env = self.player_env(os.environ)
+        env = self.player_env(os.environ, DISPLAY=None, WAYLAND_DISPLAY=None)
         for _ in range(5):
             shutil.rmtree(self.folder, ignore_errors=True)
             runs = [subprocess.Popen([self.launcher], env=env, cwd="/", stderr=subprocess.PIPE)
@@ -279,9 +283,7 @@ class LauncherTest(ScratchRoot):
             for run in runs:
                 self.assertEqual(run.wait(timeout=60), 7, run.stderr.read())
                 run.stderr.close()
-            copies = contents(self.folder)
-            copies.pop("zorvex.started")
-            self.assertEqual(copies, contents(self.installed))
+            self.assertEqual(contents(self.folder), contents(self.installed))
 
     def test_errors_are_one_line_naming_the_path_and_the_cause(self):
         a_file = os.path.join(self.scratch, "a-file")
@@ -302,10 +304,12 @@ class LauncherTest(ScratchRoot):
             ("home not writable", {"HOME": locked_home}, unprivileged,
              f"{locked_home}/.local/share/zorvex: cannot create the game folder: "
              "Permission denied"),
-            ("game folder not writable",
-             {"XDG_DATA_HOME": os.path.dirname(locked_folder)}, unprivileged,
-             f"{locked_folder}/zorvex: cannot copy from {self.installed}: Permission denied"),
+            ("relative home", {"HOME": "home"}, False, "home: HOME is not an absolute path"),
         ]
+        if unprivileged:  # the folder belongs to root, the player is nobody
+            cases.append(("game folder of another user",
+                          {"XDG_DATA_HOME": os.path.dirname(locked_folder)}, True,
+                          f"{locked_folder}: refused: the game folder is owned by another user"))
         for label, env, unprivileged, message in cases:
             with self.subTest(label):
                 result = self.launch(unprivileged=unprivileged, **env)
@@ -313,23 +317,166 @@ class LauncherTest(ScratchRoot):
                 self.assertEqual(result.stderr, f"zorvex: {message}\n")
                 self.assertEqual(os.listdir(locked_folder), [])
 
-    def test_a_full_disk_is_reported_and_leaves_no_partial_file(self):
-        # A 16 KiB file system: the stand-in game and the marker fit, pack 1 does not.
-        data = os.path.join(self.scratch, "small-disk")
+    def test_game_folders_others_could_change_are_refused(self):
+        # Each case's folder is kept under its own data folder, prepared by the case: its
+        # mode, and what is already there. Another user's things belong to nobody, which
+        # only root can arrange.
+        nobody = pwd.getpwnam("nobody").pw_uid
+        as_root = os.getuid() == 0
+        hijacked = os.path.join(self.scratch, "hijacked")
+
+        def planted_game(folder):
+            """Another user's folder, open to all, with their program at the game's name."""
+            os.mkdir(folder)
+            os.chmod(folder, 0o777)
+            with open(os.path.join(folder, "zorvex"), "w") as f:
+                f.write(f"#!/bin/sh\ntouch {hijacked}\n")
+            os.chmod(os.path.join(folder, "zorvex"), 0o777)
+            for path in (folder, os.path.join(folder, "zorvex")):
+                os.chown(path, nobody, -1)
+
+        def own_folder(mode):
+            def make(folder):
+                os.mkdir(folder)
+                os.chmod(folder, mode)
+            return make
+
+        def link_to_own_folder(folder):
+            own = os.path.join(self.scratch, "own-folder")
+            os.mkdir(own, 0o700)
+            os.symlink(own, folder)
+
+        cases = [
+            # label, mode of the data folder, how the game folder is prepared, stderr
+            ("data folder writable by others", 0o777, None,
+             "refused: others can write its parent, which has no sticky bit"),
+            ("game folder is a link", 0o755, link_to_own_folder,
+             "refused: the game folder is a symbolic link"),
+            ("data folder writable by others with the sticky bit", 0o1777, None, None),
+            ("own game folder made under a loose umask", 0o755, own_folder(0o777), None),
+        ]
+        if as_root:
+            cases.append(("another user's game folder, open to all, with a program in it",
+                          0o755, planted_game,
+                          "refused: the game folder is owned by another user"))
+        for label, data_mode, prepare, refusal in cases:
+            with self.subTest(label):
+                data = tempfile.mkdtemp(dir=self.scratch)
+                os.chmod(data, data_mode)
+                folder = os.path.join(data, "zorvex")
+                if prepare:
+                    prepare(folder)
+                result = self.launch(XDG_DATA_HOME=data)
+                if refusal:
+                    self.assertEqual((result.returncode, result.stderr),
+                                     (1, f"zorvex: {folder}: {refusal}\n"))
+                else:
+                    self.assertEqual((result.returncode, result.stderr), (7, ""))
+                    self.assertEqual(self.started_in(folder), [folder])
+                    self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+                self.assertFalse(os.path.exists(hijacked))
+        if not as_root:
+            self.skipTest("another user's folder needs root; the other cases were tried")
+
+    def test_whatever_sits_at_a_game_name_is_replaced(self):
+        private = os.path.join(self.scratch, "private.txt")
+        with open(private, "wb") as f:
+            f.write(b"the player's own")
+
+        def fifo(path):
+            os.mkfifo(path)
+
+        def link_to_private(path):
+            os.symlink(private, path)
+
+        def dangling_link(path):
+            os.symlink(private + ".gone", path)
+
+        def empty_folder(path):
+            os.mkdir(path)
+
+        def stale_file(path):
+            with open(path, "wb") as f:
+                f.write(b"half a pack")
+
+        cases = [
+            ("FIFO named 1", "1", fifo),
+            ("FIFO named midas11.dll", "midas11.dll", fifo),
+            ("FIFO named zorvex", "zorvex", fifo),
+            ("FIFO at the lock file", ".lock", fifo),
+            ("link to a private file", "2", link_to_private),
+            ("dangling link", "3", dangling_link),
+            ("empty folder", "4", empty_folder),
+            # Left by launchers killed while copying; links there once made cp write
+            # through them.
+            ("temporary file of a killed launcher", ".1.12345.tmp", stale_file),
+            ("link at a temporary name", f".1.{os.getpid()}.tmp", link_to_private),
+        ]
+        if os.getuid() == 0:
+            def other_users_copy(path):
+                shutil.copy(os.path.join(self.installed, "4"), path)
+                os.chown(path, pwd.getpwnam("nobody").pw_uid, -1)
+            cases.append(("another user's copy, equal to the installed one", "4",
+                          other_users_copy))
+        for label, name, plant in cases:
+            with self.subTest(label):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                self.assertEqual(self.launch().returncode, 7)
+                path = os.path.join(self.folder, name)
+                if os.path.lexists(path):
+                    os.remove(path)
+                plant(path)
+                result = self.launch()
+                self.assertEqual((result.returncode, result.stderr), (7, ""))
+                copies = digest(self.folder)
+                for game_name in GAME_FILES:
+                    self.assertEqual(copies[game_name][0],
+                                     contents(self.installed)[game_name], game_name)
+                    self.assertEqual(os.stat(os.path.join(self.folder, game_name)).st_uid,
+                                     os.getuid())
+                self.assertTrue(stat.S_ISREG(os.lstat(os.path.join(self.folder, ".lock")).st_mode))
+                self.assertEqual([n for n in os.listdir(self.folder) if n.endswith(".tmp")], [])
+                with open(private, "rb") as f:
+                    self.assertEqual(f.read(), b"the player's own")
+
+        # A folder with something in it is not the launcher's to remove.
+        shutil.rmtree(self.folder)
+        os.makedirs(os.path.join(self.folder, "1", "kept"))
+        result = self.launch()
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, f"zorvex: {self.folder}/1: a folder in the way: "
+                             "Directory not empty\n"))
+        self.assertEqual(os.listdir(os.path.join(self.folder, "1")), ["kept"])
+
+    def mount_scratch(self, name, options):
+        """A tmpfs mounted with these options at a new folder of the scratch directory,
+        unmounted after the test; the test is skipped where nothing can be mounted."""
+        data = os.path.join(self.scratch, name)
         os.mkdir(data)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", data],
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", data],
                                  capture_output=True, text=True)
         if mounted.returncode != 0:
-            self.skipTest(f"cannot mount a small file system here: {mounted.stderr.strip()}")
-        try:
-            result = self.launch(XDG_DATA_HOME=data)
-            folder = os.path.join(data, "zorvex")
-            self.assertEqual((result.returncode, result.stderr),
-                             (1, f"zorvex: {folder}/1: cannot copy from {self.installed}: "
-                                 "No space left on device\n"))
-            self.assertEqual(sorted(os.listdir(folder)), ["zorvex"])
-        finally:
-            subprocess.run(["umount", data], check=True)
+            self.skipTest(f"cannot mount a file system here: {mounted.stderr.strip()}")
+        self.addCleanup(subprocess.run, ["umount", data], check=True)
+        return data
+
+    def test_a_game_folder_on_a_noexec_mount_is_named_as_the_cause(self):
+        data = self.mount_scratch("noexec", "noexec,size=1m")
+        result = self.launch(XDG_DATA_HOME=data)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, f"zorvex: {data}/zorvex: on a file system mounted noexec, the "
+                             "game cannot run there; set XDG_DATA_HOME to a folder on "
+                             "another file system\n"))
+
+    def test_a_full_disk_is_reported_and_leaves_no_partial_file(self):
+        # A 16 KiB file system: the stand-in game and the marker fit, pack 1 does not.
+        data = self.mount_scratch("small-disk", "size=16k")
+        result = self.launch(XDG_DATA_HOME=data)
+        folder = os.path.join(data, "zorvex")
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, f"zorvex: {folder}/1: cannot copy from {self.installed}: "
+                             "No space left on device\n"))
+        self.assertEqual(sorted(os.listdir(folder)), [".lock", "zorvex"])
 
 
 class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
@@ -402,7 +549,7 @@ class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
         self.choose_exit()
         self.assertEqual(game.wait(timeout=20), 0, game.stderr.read())
         # No game.mod left behind: the game found the marker and played the music.
-        self.assertEqual(sorted(os.listdir(self.folder)), GAME_FILES)
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(GAME_FILES + [".lock"]))
 
     def test_start_from_the_package_reuse_the_copies_and_follow_an_update(self):
         installed_before = digest(self.installed)
@@ -453,7 +600,30 @@ class LauncherWindowTest(ScratchRoot, test_window.RealWindowTest):
                 time.sleep(0.2)
         for game in games:
             self.assertEqual(game.wait(timeout=20), 0, game.stderr.read())
-        self.assertEqual(sorted(os.listdir(self.folder)), GAME_FILES)
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(GAME_FILES + [".lock"]))
+
+    def test_a_launcher_failure_is_shown_in_a_message_box(self):
+        # Started from the menu with a relative HOME: the launcher's line goes to stderr,
+        # which nobody sees there, and into a box that stays until it is dismissed.
+        command = [self.launcher]
+        if self.unprivileged:
+            command = as_nobody(command)
+        launcher = subprocess.Popen(command, env=self.player_env(self.env, HOME="relative"),
+                                    cwd=self.unpacked, stderr=subprocess.PIPE, text=True)
+        self.games.append(launcher)
+        title = "Zorvex cannot start"
+        box = message_box.find_box(self.display, title)
+        self.assertIsNotNone(box, "no message box")
+        self.assertIsNone(launcher.poll(), "the launcher did not wait for the box")
+        shot = message_box.picture(self.display, box)
+        message_box.dismiss(self.display, box)
+        self.assertEqual(launcher.wait(timeout=20), 1)
+        text = "relative: HOME is not an absolute path"
+        self.assertEqual(launcher.stderr.read(), f"zorvex: {text}\n")
+        expected = message_box.expected_picture(
+            self.display, os.path.join(self.installed, "zorvex-message"), title, text, self.env)
+        self.assertTrue(shot == expected, f"the box does not show {text!r}")
+
 
 if __name__ == "__main__":
     unittest.main()

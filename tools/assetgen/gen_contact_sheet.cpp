@@ -1,6 +1,6 @@
 // gen_contact_sheet GRAFIK.bmp FONT.bmp OUTPUT.png
 //
-// A picture for people: the seven sprites of the sheet and the 43 glyphs of
+// A picture for people: the sprites of the sheet and the glyphs of
 // the font strip, enlarged and labelled with the numbers the game gives them,
 // followed by a strip showing the glyphs at sizes the game draws them (text
 // at 12, 20 and 40 pixels, the bars, the bonus and the enemy shot). Black
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/assets.h"
 #include "tools/assetgen/lib/bmp.h"
 #include "tools/assetgen/lib/png_writer.h"
 
@@ -23,17 +24,13 @@ int die(const std::string& message) {
   return 1;
 }
 
-// Sprite numbers and where the game cuts them from the sheet, in sheet order.
-struct SpriteCut {
-  int number;
-  int x;
-};
-constexpr std::array<SpriteCut, 7> kSpriteCuts{
-    {{1, 0}, {6, 33}, {10, 64}, {4, 96}, {7, 128}, {8, 157}, {9, 190}}};
-constexpr int kSpriteSize = 32;
-constexpr int kGlyphSize = 16;
-constexpr int kFirstGlyph = 48;
-constexpr int kGlyphCount = 43;
+// The game's sprite cuts in sheet order, left to right.
+constexpr std::array<SpriteCut, kSpriteCuts.size()> kCutsInSheetOrder = [] {
+  std::array<SpriteCut, kSpriteCuts.size()> cuts = kSpriteCuts;
+  std::sort(cuts.begin(), cuts.end(),
+            [](const SpriteCut& a, const SpriteCut& b) { return a.x < b.x; });
+  return cuts;
+}();
 
 constexpr Rgb kBackground{26, 28, 42};
 constexpr Rgb kChecker{36, 39, 58};
@@ -137,29 +134,31 @@ int main(int argc, char** argv) {
     if (!readFileBytes(path, &bytes, &error)) return die(error);
     if (!decodeBmp24(bytes, image, &error)) return die(std::string(path) + ": " + error);
   }
-  if (sheet.width < 222 || sheet.height < kSpriteSize)
-    return die("sprite sheet smaller than 222x32");
+  if (sheet.width < SpriteSheetWidth() || sheet.height < kSpriteSize)
+    return die("sprite sheet smaller than its cuts");
   if (font.width < kGlyphSize * kGlyphCount || font.height < kGlyphSize) {
-    return die("font strip smaller than 688x16");
+    return die("font strip smaller than its glyphs");
   }
 
   constexpr int kMargin = 16;
   constexpr int kSpriteScale = 4, kSpritePitch = kSpriteSize * kSpriteScale + 16;
   constexpr int kGlyphScale = 4, kGlyphPitch = kGlyphSize * kGlyphScale + 16;
   constexpr int kGlyphsPerRow = 11, kLabelHeight = 28;
-  const int width = kMargin * 2 + std::max(7 * kSpritePitch, kGlyphsPerRow * kGlyphPitch);
+  const int width =
+      kMargin * 2 + std::max(static_cast<int>(kCutsInSheetOrder.size()) * kSpritePitch,
+                             kGlyphsPerRow * kGlyphPitch);
   const int glyphTop = kMargin + kSpriteSize * kSpriteScale + kLabelHeight + 16;
   const int glyphRows = (kGlyphCount + kGlyphsPerRow - 1) / kGlyphsPerRow;
   const int usesTop = glyphTop + glyphRows * (kGlyphSize * kGlyphScale + kLabelHeight) + 8;
   const int height = usesTop + 160 + kMargin;
   Image out(width, height, kBackground);
 
-  for (size_t i = 0; i < kSpriteCuts.size(); ++i) {
+  for (size_t i = 0; i < kCutsInSheetOrder.size(); ++i) {
     const int x = kMargin + static_cast<int>(i) * kSpritePitch, size = kSpriteSize * kSpriteScale;
     drawChecker(out, x, kMargin, size, size);
-    drawScaled(out, sheet, kSpriteCuts[i].x, 0, kSpriteSize, kSpriteSize, x, kMargin, size, size,
-               false);
-    drawNumber(out, kSpriteCuts[i].number, x + size / 2, kMargin + size + 6, 3);
+    drawScaled(out, sheet, kCutsInSheetOrder[i].x, 0, kSpriteSize, kSpriteSize, x, kMargin, size,
+               size, false);
+    drawNumber(out, kCutsInSheetOrder[i].number, x + size / 2, kMargin + size + 6, 3);
   }
   for (int i = 0; i < kGlyphCount; ++i) {
     const int size = kGlyphSize * kGlyphScale;

@@ -2,8 +2,9 @@
 //
 // The icons: the player ship of the sprite sheet's source (the image named
 // "ship") as zorvex-N.png for each size the icon theme and the web app
-// manifest ask for, on a see-through square, and zorvex.ico with the sizes a
-// Windows program's icon resource wants.
+// manifest ask for, on a see-through square, zorvex.ico with the sizes a
+// Windows program's icon resource wants, and zorvex_window_icon.h: the 64 px
+// icon as a C++ table, which the desktop game gives its window.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -20,6 +21,22 @@ namespace {
 // 16 to 256 for the desktop's icon theme, 192 and 512 for the web app.
 constexpr std::array<int, 8> kPngSizes{16, 32, 48, 64, 128, 192, 256, 512};
 constexpr std::array<int, 4> kIcoSizes{16, 32, 48, 256};
+// Twice the art: sharp, and a size docks and task switchers show unscaled.
+constexpr int kWindowIconSize = 64;
+
+// A header defining kWindowIconSize and kWindowIconRgba (size * size pixels,
+// four bytes each: red, green, blue, alpha), sixteen bytes a line.
+std::string windowIconHeader(const RgbaImage& icon) {
+  std::string text =
+      "// Made by gen_icons from the ship's art: the game window's icon.\n"
+      "#pragma once\n#include <cstdint>\n"
+      "constexpr int kWindowIconSize = " +
+      std::to_string(icon.width) + ";\nconstexpr uint8_t kWindowIconRgba[] = {";
+  for (size_t i = 0; i < icon.rgba.size(); ++i) {
+    text += (i % 16 == 0 ? "\n" : " ") + std::to_string(icon.rgba[i]) + ",";
+  }
+  return text + "\n};\n";
+}
 
 int die(const std::string& message) {
   std::fprintf(stderr, "gen_icons: %s\n", message.c_str());
@@ -52,5 +69,9 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> ico;
   if (!encodeIco(icoImages, &ico, &error)) return die(outDir + "/zorvex.ico: " + error);
   if (!writeFileBytes(outDir + "/zorvex.ico", ico, &error)) return die(error);
+  const std::string header = windowIconHeader(makeIcon(art, kWindowIconSize));
+  if (!writeFileBytes(outDir + "/zorvex_window_icon.h", {header.begin(), header.end()}, &error)) {
+    return die(error);
+  }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "tools/headless/runner.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "app/flow.h"
 #include "game/game_state.h"
+#include "game/game_state_fields.h"
 #include "pack/pack_reader.h"
 #include "platform/headless.h"
 #include "platform/layers.h"  // readRegularFile
@@ -65,8 +67,9 @@ void RecordSample(int n) {
   current.sounds.push_back(n);
 }
 
-template <typename Record, typename Fields>
-void WriteList(std::string& out, const char* name, const std::list<Record>& list, Fields fields) {
+template <typename Record, size_t kFieldCount>
+void WriteList(std::string& out, const char* name, const std::list<Record>& list,
+               const std::array<RecordField<Record>, kFieldCount>& fields) {
   out += '"';
   out += name;
   out += "\":[";
@@ -76,10 +79,10 @@ void WriteList(std::string& out, const char* name, const std::list<Record>& list
     first = false;
     out += '[';
     bool firstField = true;
-    for (int16_t value : fields(record)) {
+    for (const RecordField<Record>& field : fields) {
       if (!firstField) out += ',';
       firstField = false;
-      out += std::to_string(value);
+      out += std::to_string(record.*field.member);
     }
     out += ']';
   }
@@ -109,46 +112,20 @@ void WriteTraceLine() {
   const GameState& s = gameState;
   std::string line = "{\"frame\":" + std::to_string(current.frame) + ",\"screen\":\"" +
                      current.screen + "\",\"state\":{";
-  AppendInt(line, "musicAvailable", s.musicAvailable);
-  AppendInt(line, "menuSelection", s.menuSelection);
-  AppendInt(line, "titlePage", s.titlePage);
-  AppendInt(line, "barHeight", s.barHeight);
-  AppendFloat(line, "wobblePhase", s.wobblePhase);
-  AppendFloat(line, "wobbleSine", s.wobbleSine);
-  AppendInt(line, "playerX", s.playerX);
-  AppendInt(line, "playerY", s.playerY);
-  AppendInt(line, "playerSpeedX", s.playerSpeedX);
-  AppendInt(line, "playerSpeedY", s.playerSpeedY);
-  AppendInt(line, "energy", s.energy);
-  AppendInt(line, "score", s.score);
-  AppendInt(line, "weaponLevel", s.weaponLevel);
-  AppendInt(line, "fireCooldown", s.fireCooldown);
-  AppendInt(line, "shotSpeed", s.shotSpeed);
-  AppendInt(line, "killCount", s.killCount);
-  AppendInt(line, "waveTimer", s.waveTimer);
-  AppendInt(line, "wavePattern", s.wavePattern);
-  AppendInt(line, "formationY", s.formationY);
+  for (const ScalarField& field : kScalarFields) {
+    if (field.integer) {
+      AppendInt(line, field.name, s.*field.integer);
+    } else {
+      AppendFloat(line, field.name, s.*field.real);
+    }
+  }
   line.back() = '}';
   line += ",\"lists\":{";
-  WriteList(line, "playerShots", s.playerShots, [](const PlayerShot& r) {
-    return std::vector<int16_t>{r.x, r.y, r.sprite, r.dx, r.dy};
-  });
-  line += ',';
-  WriteList(line, "enemyShots", s.enemyShots, [](const EnemyShot& r) {
-    return std::vector<int16_t>{r.x, r.y, r.sprite, r.dx, r.dy};
-  });
-  line += ',';
-  WriteList(line, "explosions", s.explosions, [](const Explosion& r) {
-    return std::vector<int16_t>{r.x, r.y, r.sprite, r.life, r.angle, r.size};
-  });
-  line += ',';
-  WriteList(line, "enemies", s.enemies, [](const Enemy& r) {
-    return std::vector<int16_t>{r.x,  r.y,         r.angle,       r.hitPoints, r.sprite,
-                                r.dx, r.behaviour, r.firePattern, r.fireTimer, r.firePeriod};
-  });
-  line += ',';
-  WriteList(line, "bonuses", s.bonuses, [](const Bonus& r) {
-    return std::vector<int16_t>{r.x, r.y, r.angle, r.kind, r.sprite};
+  bool firstList = true;
+  VisitLists(s, [&line, &firstList](const char* name, const auto& list, const auto& fields) {
+    if (!firstList) line += ',';
+    firstList = false;
+    WriteList(line, name, list, fields);
   });
   line += "},\"sounds\":[";
   for (size_t i = 0; i < current.sounds.size(); ++i) {

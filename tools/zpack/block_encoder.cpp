@@ -22,6 +22,7 @@
 #include <limits>
 
 #include "pack/block_decoder.h"
+#include "pack/block_format.h"
 
 namespace {
 
@@ -32,36 +33,41 @@ constexpr uint32_t kPricedLengths = 16;
 constexpr int kMaxTreeSteps = 256;     // tree nodes visited per byte searched
 constexpr int kSkippedTreeSteps = 16;  // and per byte inside a long match
 constexpr uint32_t kMaxHashBits = 16;
-constexpr uint32_t kRawGroup = 256;
+constexpr uint32_t kRawGroup = kRawRunBytes;
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr int kPaths = 2;               // paths kept per parse state, by last distance
 constexpr size_t kMaxLiteralBases = 8;  // 7-bit literal bases one block may use
 
 // Cost in bits of each token's fixed part.
-constexpr uint32_t kOneByteTokenBits = 7;         // zero byte, near copy
-constexpr uint32_t kShortMatchBits = 12;          // 000, 7 bits distance, 2 bits length
-constexpr uint32_t kRawRunPrefixBits = 8;         // 001 0000 1
-constexpr uint32_t kToEightBitLiteralsBits = 9;   // 001 0000 0 1
-constexpr uint32_t kToSevenBitLiteralsBits = 17;  // 001 0000 0 0, 8 bits of base
+constexpr uint32_t kOneByteTokenBits =
+    kThreeBitPrefixBits + kSmallCodeBits;  // zero byte, near copy
+constexpr uint32_t kShortMatchBits = kThreeBitPrefixBits + kShortDistanceBits + kShortLengthBits;
+constexpr uint32_t kEightBitLiteralBits = kLiteralPrefixBits + kEightBitLiteralWidth;
+constexpr uint32_t kSevenBitLiteralBits = kLiteralPrefixBits + kSevenBitLiteralWidth;
+// 001 0000 and the bit that tells a raw run from a literal-mode switch.
+constexpr uint32_t kRawRunPrefixBits = kOneByteTokenBits + 1;
+constexpr uint32_t kToEightBitLiteralsBits = kRawRunPrefixBits + 1;
+constexpr uint32_t kToSevenBitLiteralsBits = kToEightBitLiteralsBits + kLiteralBaseBits;
 // A group of a raw run: the prefix, 256 bytes and the bit that says whether
 // another group follows (a group that continues a run has no prefix).
-constexpr uint32_t kRawGroupBits = kRawRunPrefixBits + 2048 + 1;
+constexpr uint32_t kRawGroupBits = kRawRunPrefixBits + kRawRunBytes * 8 + 1;
+// An offset-width switch: a short match's bits, then the width in 4 bits up
+// to 15 and in 5 bits above.
+constexpr uint32_t OffsetWidthSwitchBits(uint32_t offsetBits) {
+  return kShortMatchBits + (offsetBits <= 15 ? 1 : 2) + kOffsetWidthExtraBits;
+}
 
 uint32_t gammaBits(uint64_t v) {
   return 2 * (std::bit_width(v) - 1);
 }
 
-uint32_t lengthBonus(uint64_t distance) {
-  return distance < 128 ? 4 : distance < 639 ? 0 : distance < 14335 ? 1 : distance < 65536 ? 2 : 3;
-}
-
 uint32_t longMatchBits(uint64_t distance, uint64_t length, uint32_t offsetBits) {
-  return 2 + gammaBits((distance >> offsetBits) + 3) + offsetBits +
-         gammaBits(length - lengthBonus(distance));
+  return kMatchPrefixBits + gammaBits((distance >> offsetBits) + kLongMatchGammaBase) + offsetBits +
+         gammaBits(length - LongMatchBonus(distance));
 }
 
 uint32_t repeatMatchBits(uint64_t length) {
-  return 2 + 2 + gammaBits(length);
+  return kMatchPrefixBits + gammaBits(kRepeatMatchGamma) + gammaBits(length);
 }
 
 // The length priced after length, for a match of at most longest bytes whose
@@ -107,9 +113,10 @@ struct Match {
 
 // What the match finder learned about the input.
 struct MatchTable {
-  std::vector<uint32_t> first;           // matches of position i: [first[i], first[i + 1])
-  std::vector<Match> matches;            // by position, lengths growing
-  std::vector<uint8_t> nearDistance;     // nearest distance 1..14 with the same byte, or 0
+  std::vector<uint32_t> first;  // matches of position i: [first[i], first[i + 1])
+  std::vector<Match> matches;   // by position, lengths growing
+  std::vector<uint8_t>
+      nearDistance;  // nearest distance 1..kMaxNearDistance with the same byte, or 0
   std::vector<uint8_t> insideLongMatch;  // 1: covered by an earlier match of kNiceLength+
 };
 
@@ -191,7 +198,7 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
   uint32_t skipUntil = 0;
   for (uint32_t i = 0; i < size; ++i) {
     table.first[i] = static_cast<uint32_t>(table.matches.size());
-    for (uint32_t d = 1; d <= 14 && d <= i; ++d) {
+    for (uint32_t d = 1; d <= kMaxNearDistance && d <= i; ++d) {
       if (data[i - d] == data[i]) {
         table.nearDistance[i] = static_cast<uint8_t>(d);
         break;
@@ -205,7 +212,9 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
     uint32_t nearest2 = kNoPosition;
     if (i + 1 < size) {
       uint32_t candidate = head2[hash2(data + i, hashBits)];
-      for (int steps = 0; candidate != kNoPosition && i - candidate <= 638 && steps < 8; ++steps) {
+      for (int steps = 0;
+           candidate != kNoPosition && i - candidate <= kMaxTwoByteLongMatchDistance && steps < 8;
+           ++steps) {
         if (data[candidate] == data[i] && data[candidate + 1] == data[i + 1]) {
           nearest2 = candidate;
           break;
@@ -232,7 +241,7 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
     }
     // The nearest 2-byte match pays where it is nearer than every longer one:
     // as a short match up to 127 back, as a long match of 2 up to 638 back.
-    if (nearest2 != kNoPosition && i - nearest2 <= 638) {
+    if (nearest2 != kNoPosition && i - nearest2 <= kMaxTwoByteLongMatchDistance) {
       const uint32_t distance = i - nearest2;
       if (table.matches.size() == before || table.matches[before].distance > distance) {
         table.matches.insert(table.matches.begin() + static_cast<std::ptrdiff_t>(before),
@@ -250,7 +259,7 @@ MatchTable findMatches(const uint8_t* data, uint32_t size) {
 
 // Stream settings one parse is made for.
 struct Settings {
-  uint32_t offsetBits = 8;
+  uint32_t offsetBits = kInitialOffsetBits;
   // Bases of the 7-bit literal modes the parse may switch to, besides 8-bit
   // literals; literal mode m > 0 is 7 bits above literalBases[m - 1].
   std::vector<uint8_t> literalBases;
@@ -277,7 +286,7 @@ struct Token {
 };
 
 bool fitsSevenBits(uint8_t byte, uint8_t base) {
-  return static_cast<uint8_t>(byte - base) < 128;
+  return static_cast<uint8_t>(byte - base) < (1u << kSevenBitLiteralWidth);
 }
 
 // The cheapest token sequence for the input under the given settings.
@@ -355,11 +364,13 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
         } else if (table.nearDistance[i]) {
           relax(1, kOneByteTokenBits, kNearCopy, table.nearDistance[i], offset, mode);
         } else {
-          const uint64_t toEight = 9 + (mode == kEightBits ? 0 : kToEightBitLiteralsBits);
+          const uint64_t toEight =
+              kEightBitLiteralBits + (mode == kEightBits ? 0 : kToEightBitLiteralsBits);
           relax(1, toEight, kLiteral, 0, offset, kEightBits);
           for (int to = 1; to < modes; ++to) {
             if (!fitsSevenBits(byte, settings.literalBases[to - 1])) continue;
-            const uint64_t toSeven = 8 + (mode == to ? 0 : kToSevenBitLiteralsBits);
+            const uint64_t toSeven =
+                kSevenBitLiteralBits + (mode == to ? 0 : kToSevenBitLiteralsBits);
             relax(1, toSeven, kLiteral, 0, offset, static_cast<uint8_t>(to));
           }
         }
@@ -382,11 +393,12 @@ std::vector<Token> parse(const uint8_t* data, uint32_t size, const MatchTable& t
         uint32_t shorter = 1;
         for (uint32_t j = table.first[i]; j < table.first[i + 1]; ++j) {
           const Match match = table.matches[j];
-          const uint32_t bonus = lengthBonus(match.distance);
+          const uint32_t bonus = LongMatchBonus(match.distance);
           const uint32_t first = match.length >= kNiceLength ? match.length : shorter + 1;
           for (uint64_t length = std::max(first, 2u); length <= match.length;
                length = nextPricedLength(length, match.length, bonus)) {
-            if (match.distance < 128 && length <= 5) {
+            if (match.distance <= kMaxShortDistance &&
+                length < kShortMinLength + (1u << kShortLengthBits)) {
               relax(length, kShortMatchBits, kShortMatch, match.distance, match.distance, mode);
             } else if (length >= bonus + 2) {
               relax(length, longMatchBits(match.distance, length, settings.offsetBits), kLongMatch,
@@ -458,32 +470,29 @@ class BitWriter {
 };
 
 void putLiteralMode(BitWriter& writer, bool sevenBits, uint8_t base) {
-  writer.put(0b001, 3);
-  writer.put(0, 4);
-  writer.put(0, 1);
+  writer.put(kSmallPrefix, kThreeBitPrefixBits);
+  writer.put(0, kSmallCodeBits);
+  writer.put(0, 1);  // not a raw run
   writer.put(sevenBits ? 0 : 1, 1);
-  if (sevenBits) writer.put(base, 8);
+  if (sevenBits) writer.put(base, kLiteralBaseBits);
 }
 
 std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<Token>& tokens,
                           const Settings& settings) {
-  std::vector<uint8_t> block = {0x5A, 0x51};
-  auto put32 = [&block](uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<uint8_t>(v >> shift));
-  };
-  put32(size);
-  put32(blockCheckValue(data, size));
+  std::vector<uint8_t> block(kBlockHeaderSize);
+  block[0] = kBlockMagic0;
+  block[1] = kBlockMagic1;
+  writeLe32(block.data() + kBlockSizeOffset, size);
+  writeLe32(block.data() + kBlockCheckOffset, blockCheckValue(data, size));
   BitWriter writer(block);
 
-  if (settings.offsetBits != 8) {
-    writer.put(0, 3 + 7);
-    if (settings.offsetBits <= 15) {
-      writer.put(1, 2);
-      writer.put(settings.offsetBits, 4);
-    } else {
-      writer.put(2, 2);
-      writer.put(settings.offsetBits, 5);
-    }
+  if (settings.offsetBits != kInitialOffsetBits) {
+    // Distance 0 and n 1 or 2: the width follows in n + 3 bits.
+    writer.put(kShortPrefix, kThreeBitPrefixBits);
+    writer.put(0, kShortDistanceBits);
+    const uint32_t n = settings.offsetBits <= 15 ? 1 : 2;
+    writer.put(n, kShortLengthBits);
+    writer.put(settings.offsetBits, n + kOffsetWidthExtraBits);
   }
 
   // The literal mode is switched lazily, right before a literal that needs
@@ -503,43 +512,45 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
           modeSet = true;
           mode = token.mode;
         }
-        writer.put(1, 1);
+        writer.put(kLiteralPrefix, kLiteralPrefixBits);
         if (mode != kEightBits) {
-          writer.put(static_cast<uint8_t>(byte - settings.literalBases[mode - 1]), 7);
+          writer.put(static_cast<uint8_t>(byte - settings.literalBases[mode - 1]),
+                     kSevenBitLiteralWidth);
         } else {
-          writer.put(byte, 8);
+          writer.put(byte, kEightBitLiteralWidth);
         }
         break;
       }
       case kZeroByte:
-        writer.put(0b001, 3);
-        writer.put(1, 4);
+        writer.put(kSmallPrefix, kThreeBitPrefixBits);
+        writer.put(kZeroByteCode, kSmallCodeBits);
         break;
       case kNearCopy:
-        writer.put(0b001, 3);
-        writer.put(token.distance + 1, 4);
+        writer.put(kSmallPrefix, kThreeBitPrefixBits);
+        writer.put(token.distance + kNearCopyBias, kSmallCodeBits);
         break;
       case kShortMatch:
-        writer.put(0b000, 3);
-        writer.put(token.distance, 7);
-        writer.put(token.length - 2, 2);
+        writer.put(kShortPrefix, kThreeBitPrefixBits);
+        writer.put(token.distance, kShortDistanceBits);
+        writer.put(token.length - kShortMinLength, kShortLengthBits);
         break;
       case kRepeatMatch:
-        writer.put(0b01, 2);
-        writer.gamma(2);
+        writer.put(kMatchPrefix, kMatchPrefixBits);
+        writer.gamma(kRepeatMatchGamma);
         writer.gamma(token.length);
         break;
       case kLongMatch:
-        writer.put(0b01, 2);
-        writer.gamma((static_cast<uint64_t>(token.distance) >> settings.offsetBits) + 3);
+        writer.put(kMatchPrefix, kMatchPrefixBits);
+        writer.gamma((static_cast<uint64_t>(token.distance) >> settings.offsetBits) +
+                     kLongMatchGammaBase);
         writer.put(token.distance & ((1u << settings.offsetBits) - 1), settings.offsetBits);
-        writer.gamma(token.length - lengthBonus(token.distance));
+        writer.gamma(token.length - LongMatchBonus(token.distance));
         break;
       case kRaw: {
         if (t == 0 || tokens[t - 1].kind != kRaw) {
-          writer.put(0b001, 3);
-          writer.put(0, 4);
-          writer.put(1, 1);
+          writer.put(kSmallPrefix, kThreeBitPrefixBits);
+          writer.put(0, kSmallCodeBits);
+          writer.put(1, 1);  // a raw run
         }
         for (uint32_t k = 0; k < kRawGroup; ++k) writer.put(data[position + k], 8);
         writer.put(t + 1 < tokens.size() && tokens[t + 1].kind == kRaw ? 1 : 0, 1);
@@ -548,7 +559,8 @@ std::vector<uint8_t> emit(const uint8_t* data, uint32_t size, const std::vector<
     }
     position += token.length;
   }
-  writer.put(0, 3 + 7 + 2);  // end marker
+  // End marker: prefix 000, distance 0, n 0.
+  writer.put(0, kThreeBitPrefixBits + kShortDistanceBits + kShortLengthBits);
   writer.flush();
   return block;
 }
@@ -559,7 +571,7 @@ std::pair<uint32_t, uint64_t> bestOffsetBits(const std::vector<Token>& tokens, u
   uint64_t bestCost = std::numeric_limits<uint64_t>::max(), currentCost = 0;
   uint32_t best = current;
   for (uint32_t offsetBits = 1; offsetBits <= 24; ++offsetBits) {
-    uint64_t total = offsetBits == 8 ? 0 : offsetBits <= 15 ? 16 : 17;
+    uint64_t total = offsetBits == kInitialOffsetBits ? 0 : OffsetWidthSwitchBits(offsetBits);
     for (const Token& token : tokens) {
       if (token.kind == kLongMatch)
         total += longMatchBits(token.distance, token.length, offsetBits);

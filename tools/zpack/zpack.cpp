@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pack/block_decoder.h"
+#include "pack/block_format.h"
 #include "pack/pack_reader.h"
 #include "tools/zpack/block_encoder.h"
 
@@ -142,8 +143,9 @@ bool writeOutput(const std::string& name,
   umask(mask);
   bool ok = fchmod(file.fd, 0666 & ~mask) == 0;
   for (const auto& [data, size] : parts) ok = ok && writeAll(file.fd, data, size);
-  ok = ok && close(file.fd) == 0;
+  const bool closed = close(file.fd) == 0;
   file.fd = -1;
+  ok = ok && closed;
   ok = ok && rename(temporary.c_str(), name.c_str()) == 0;
   if (!ok) {
     fail(name, std::strerror(errno));
@@ -154,10 +156,6 @@ bool writeOutput(const std::string& name,
 
 bool writeOutput(const std::string& name, const std::vector<uint8_t>& bytes) {
   return writeOutput(name, {{bytes.data(), bytes.size()}});
-}
-
-void append32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 int encodeCommand(const std::string& in, const std::string& blockName) {
@@ -224,8 +222,10 @@ int createCommand(const std::string& packName, const std::vector<std::string>& f
     // is never used.
     const bool compressed = block.size() < data->size();
     const std::vector<uint8_t>& payload = compressed ? block : *data;
-    append32(pack, static_cast<uint32_t>(data->size()));
-    append32(pack, static_cast<uint32_t>(payload.size()));
+    uint8_t header[kMemberHeaderSize];
+    writeMemberHeader(header,
+                      {static_cast<uint32_t>(data->size()), static_cast<uint32_t>(payload.size())});
+    pack.insert(pack.end(), header, header + kMemberHeaderSize);
     pack.insert(pack.end(), payload.begin(), payload.end());
   }
   return writeOutput(packName, pack) ? 0 : kUsageOrIoError;
@@ -266,7 +266,7 @@ int listCommand(const std::string& packName) {
       break;
     }
     const PackMemberHeader header = lastPackMemberHeader();
-    const bool stored = header.unpackedSize == header.storedSize;
+    const bool stored = isStoredMember({header.unpackedSize, header.storedSize});
     const char* check = !delivered                                   ? "refused"
                         : status == PackMemberStatus::kCheckMismatch ? "mismatch"
                         : header.checkValue != 0                     ? "match"

@@ -44,6 +44,7 @@ bool ParseSoundParams(const std::string& text, SoundParams& params, std::string&
       {"tone_level", &params.toneLevel, 0, 10},
       {"tone_decay", &params.toneDecay, 1, 1e6},
       {"ring_period", &params.ringPeriod, 2, 10000},
+      {"ring_end", &params.ringEnd, 0, 10000},
       {"ring_level", &params.ringLevel, 0, 10},
       {"ring_decay", &params.ringDecay, 1, 1e6},
       {"crack_period", &params.crackPeriod, 2, 10000},
@@ -88,6 +89,10 @@ bool ParseSoundParams(const std::string& text, SoundParams& params, std::string&
     }
     *field->value = value;
   }
+  if (params.ringEnd != 0 && params.ringEnd < 2) {
+    error = "ring_end must be 0 (steady) or at least 2";
+    return false;
+  }
   if (bits != 8 && bits != 16) {
     error = "bits must be 8 or 16";
     return false;
@@ -102,10 +107,11 @@ bool ParseSoundParams(const std::string& text, SoundParams& params, std::string&
 std::vector<int16_t> SynthesiseSound(const SoundParams& p) {
   std::vector<double> mix(p.frames);
   uint32_t random = p.seed;
-  double tonePhase = 0;
+  double tonePhase = 0, ringPhase = 0;
   double noise = 0;
   double low1 = 0, low2 = 0;
   const double sweep = std::log(p.toneEnd / p.toneStart);
+  const double ringSweep = p.ringEnd > 0 ? std::log(p.ringEnd / p.ringPeriod) : 0;
   for (int i = 0; i < p.frames; ++i) {
     const double t = static_cast<double>(i) / p.frames;
     const double period = p.toneStart * std::exp(sweep * t);
@@ -116,7 +122,10 @@ std::vector<int16_t> SynthesiseSound(const SoundParams& p) {
     // stays bright without a hard digital buzz.
     const double square = std::tanh(4.0 * sine);
     const double tone = (1.0 - p.toneSquare) * sine + p.toneSquare * square;
-    const double ring = std::sin(kTwoPi * i / p.ringPeriod);
+    // Phase is summed rather than taken from i, so that the sweep bends the
+    // pitch without a jump.
+    const double ring = std::sin(kTwoPi * ringPhase);
+    ringPhase += 1.0 / (p.ringPeriod * std::exp(ringSweep * t));
     const double crack = std::sin(kTwoPi * i / p.crackPeriod);
     const double white = (NextRandom(random) >> 8) / 8388608.0 - 1.0;
     noise += p.noiseSmooth * (white - noise);

@@ -19,7 +19,8 @@ struct SoundParams {
   double toneSquare = 0.5;  // 0 sine .. 1 square
   double toneLevel = 1.0;
   double toneDecay = 400;  // amplitude time constant, frames
-  double ringPeriod = 20;  // a steady second partial, period in frames
+  double ringPeriod = 20;  // a second partial, period in frames at the first frame...
+  double ringEnd = 0;      // ...and at the last (exponential sweep); 0: steady
   double ringLevel = 0.3;
   double ringDecay = 120;
   double crackPeriod = 4;  // a short high partial, period in frames: the part

@@ -34,10 +34,18 @@ struct Note {
   int row, channel, period, instrument, effect, parameter;
 };
 
+// The 64 signed bytes of the looped instrument: a square wave.
+std::vector<uint8_t> squareWave() {
+  std::vector<uint8_t> wave;
+  for (int i = 0; i < 64; ++i) wave.push_back(i < 32 ? 100 : static_cast<uint8_t>(-100));
+  return wave;
+}
+
 // A four-channel, 31-instrument module ("M.K."): one pattern played once per
-// pass of the song, instrument 1 a looped square wave of 64 signed bytes.
+// pass of the song, instrument 1 a looped wave of 64 signed bytes.
 // Channels 0 and 3 sound on the left, 1 and 2 on the right.
-std::vector<uint8_t> makeModule(const std::vector<Note>& notes) {
+std::vector<uint8_t> makeModule(const std::vector<Note>& notes,
+                                const std::vector<uint8_t>& wave = squareWave()) {
   std::vector<uint8_t> mod;
   putText(mod, "zorvex test", 20);
   for (int i = 1; i <= 31; ++i) {
@@ -61,7 +69,7 @@ std::vector<uint8_t> makeModule(const std::vector<Note>& notes) {
     cell[3] = static_cast<uint8_t>(n.parameter);
   }
   mod.insert(mod.end(), pattern.begin(), pattern.end());
-  for (int i = 0; i < 64; ++i) mod.push_back(i < 32 ? 100 : static_cast<uint8_t>(-100));
+  mod.insert(mod.end(), wave.begin(), wave.end());
   return mod;
 }
 
@@ -126,8 +134,8 @@ TEST_F(MusicTest, PlaysTheModuleLoopingWithAComfortableStereoSeparation) {
   // some of it (its low end is in the middle: see TheLowEndIsInTheMiddle).
   const std::vector<int16_t> leftNote = pull(kPassFrames / 2 - 1000);
   const double overtone = 15 * kNoteHz;
-  EXPECT_GT(amplitudeAt(leftNote, 1, overtone), 0.1 * amplitudeAt(leftNote, 0, overtone));
-  EXPECT_LT(amplitudeAt(leftNote, 1, overtone), 0.5 * amplitudeAt(leftNote, 0, overtone));
+  EXPECT_GT(amplitudeAt(leftNote, 1, overtone), 0.5 * amplitudeAt(leftNote, 0, overtone));
+  EXPECT_LT(amplitudeAt(leftNote, 1, overtone), 0.8 * amplitudeAt(leftNote, 0, overtone));
 
   // Ten passes later the song is still going round.
   pull(kPassFrames * 10);
@@ -151,7 +159,24 @@ TEST_F(MusicTest, TheLowEndIsInTheMiddle) {
   EXPECT_NEAR(20 * std::log10(low), 0.0, 1.5);
   const double high =
       amplitudeAt(note, 0, 15 * fundamental) / amplitudeAt(note, 1, 15 * fundamental);
-  EXPECT_GT(20 * std::log10(high), 8.0);  // separation 60: about 12 dB
+  // Separation 20: about 3 dB.
+  EXPECT_GT(20 * std::log10(high), 2.0);
+  EXPECT_LT(20 * std::log10(high), 4.5);
+}
+
+// A module's offset from zero is taken out (a high-pass around 20 Hz): a
+// sample that holds one value is heard as a step that dies away.
+TEST_F(MusicTest, AnOffsetDiesAway) {
+  const std::string held =
+      writeFile("held.mod", makeModule({{0, 0, 428, 1, 0, 0}}, std::vector<uint8_t>(64, 100)));
+  ASSERT_TRUE(startMusicPlayer());
+  ASSERT_TRUE(loadTrackerModule(1, held.c_str()));
+  restartMusic(1);
+  const std::vector<int16_t> start = pull(kHeadlessAudioRate / 100);
+  const int16_t step = *std::max_element(start.begin(), start.end());
+  EXPECT_GT(step, 1000);
+  pull(kHeadlessAudioRate / 4);
+  for (int16_t v : pull(kHeadlessAudioRate / 10)) ASSERT_LT(std::abs(v), step / 100);
 }
 
 TEST_F(MusicTest, RestartMusicStartsExactlyFromTheBeginning) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/block_format.h"
 #include "pack/pack_reader.h"
 #include "tools/zpack/sample_data.h"
 
@@ -185,7 +186,7 @@ TEST_F(ZpackTest, CreateListExtract) {
   // A member whose check value does not match: listed, extracted as the game
   // delivers it, and told with exit 3.
   Bytes pack = readFile(dir_ / "game.pack");
-  pack[8 + 6] ^= 0xFF;
+  pack[kMemberHeaderSize + kBlockCheckOffset] ^= 0xFF;
   writeFile(dir_ / "bad.pack", pack);
   const ToolRun badList = zpack("list bad.pack");
   EXPECT_EQ(badList.status, 3);
@@ -207,16 +208,14 @@ TEST_F(ZpackTest, FileHandling) {
   const Bytes text = sample_data::text(2000, 41);
   const Bytes precious = {'k', 'e', 'e', 'p'};
   auto header = [](uint32_t unpackedSize, uint32_t storedSize) {
-    Bytes out;
-    for (uint32_t v : {unpackedSize, storedSize}) {
-      for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
-    }
+    Bytes out(kMemberHeaderSize);
+    writeMemberHeader(out.data(), {unpackedSize, storedSize});
     return out;
   };
   // Magic, 4 GiB - 1 claimed, check value 0, two zero words.
   const Bytes hugeBlock = {'Z', 'Q', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Bytes hugePack = header(256u << 20, 18) + hugeBlock;
-  hugePack[8 + 2] = 0, hugePack[8 + 3] = 0, hugePack[8 + 4] = 0, hugePack[8 + 5] = 0x10;
+  writeLe32(hugePack.data() + kMemberHeaderSize + kBlockSizeOffset, 256u << 20);
 
   struct Case {
     const char* name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pack/block_decoder.h"
+#include "pack/block_format.h"
 #include "tools/zpack/sample_data.h"
 
 namespace {
@@ -72,8 +73,7 @@ TEST(BlockEncoder, RoundTrips) {
 TEST(BlockEncoder, StoresACheckValueFromFourBytesOn) {
   const Bytes data = sample_data::text(100, 11);
   const Bytes block = encodeBlock(data.data(), data.size());
-  const uint32_t field =
-      block[6] | block[7] << 8 | block[8] << 16 | static_cast<uint32_t>(block[9]) << 24;
+  const uint32_t field = readLe32(block.data() + kBlockCheckOffset);
   EXPECT_EQ(field, blockCheckValue(data.data(), data.size()));
   EXPECT_NE(field, 0u);
   // A damaged stream is noticed through the check value.

@@ -77,6 +77,7 @@ TEST(SoundParams, ReportsMistakesWithTheirLine) {
       {"tone_start = ten\n", "line 1: bad value for tone_start"},
       {"frames =\n", "line 1: bad value for frames"},
       {"crack_period = 1\n", "line 1: bad value for crack_period"},
+      {"ring_end = 1.5\n", "ring_end must be 0 (steady) or at least 2"},
   };
   for (const Case& c : cases) {
     SoundParams params;
@@ -100,6 +101,37 @@ TEST(SoundSynth, HitsThePeakAndQuantisesEightBitSamples) {
   EXPECT_NEAR(loudest, 0.5 * 32767, 256);
   EXPECT_EQ(samples.front(), 0);  // the attack starts from silence
   EXPECT_EQ(samples.back(), 0);   // and the release ends in it
+}
+
+// The ring alone: steady at its period, or sweeping to ring_end by the last
+// frame. Its period is read from the spacing of its rising zero crossings.
+TEST(SoundSynth, TheRingHoldsOrSweepsItsPeriod) {
+  struct Case {
+    const char* sweep;
+    double firstPeriod, lastPeriod;
+  };
+  for (const Case& c : {Case{"", 10, 10}, Case{"ring_end = 20\n", 10, 20}}) {
+    SCOPED_TRACE(c.sweep);
+    SoundParams params;
+    std::string error;
+    ASSERT_TRUE(ParseSoundParams(std::string("frames = 4000\ntone_level = 0\nnoise_level = 0\n"
+                                             "ring_level = 1\nring_period = 10\n"
+                                             "ring_decay = 1000000\nattack = 0\nrelease = 0\n") +
+                                     c.sweep,
+                                 params, error))
+        << error;
+    const std::vector<int16_t> samples = SynthesiseSound(params);
+    // The mean spacing of rising zero crossings over 200 frames from `begin`.
+    auto period = [&](int begin) {
+      std::vector<int> rises;
+      for (int i = begin + 1; i < begin + 200; ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) rises.push_back(i);
+      }
+      return double(rises.back() - rises.front()) / (rises.size() - 1);
+    };
+    EXPECT_NEAR(period(0), c.firstPeriod, 0.3);
+    EXPECT_NEAR(period(3800), c.lastPeriod, 0.6);
+  }
 }
 
 // The same parameter text gives the same bytes, and those are the bytes the

@@ -130,7 +130,7 @@ TEST(ModAsset, BassAndDrumsChangeFromSectionToSection) {
   ASSERT_LT(loop, mod.songLength);
   const int looped = mod.songLength - loop;
   for (int channel : {0, 1}) {
-    SCOPED_TRACE(channel == 0 ? "bass" : "drums");
+    SCOPED_TRACE(channel == 0 ? "drums" : "bass");
     std::map<std::vector<int>, int> patternsWith;
     for (int i = loop; i < mod.songLength; ++i) {
       std::set<std::vector<int>> rhythms;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/enemies.h"
-#include "gameplay_fixture.h"
+#include "tests/game/gameplay_fixture.h"
 
 namespace gameplay_test {
 namespace {
