@@ -13,24 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
-tools/install-deps.sh
-missing=()
-for package in g++-mingw-w64-x86-64-posix mingw-w64-tools nsis wine zip dpkg-dev; do
-  installed "$package" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing missing Debian packages: ${missing[*]}"
-  as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive as_root apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}"
-fi
+# dpkg-dev (the package mode) unpacks the Debian source packages.
+tools/install-deps.sh play package windows
 
 # The packs, the marker and the icon are made by native tools.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVEX_TESTS=OFF \

@@ -3,6 +3,9 @@
 # x86_64-w64-mingw32, from Debian's source packages of the versions the desktop
 # build uses (zlib, libpng, SDL2, libxmp), with Debian's patches applied:
 #   tools/build-windows-deps.sh DEPS_DIR
+# Sources come through tools/fetch-debian-source.sh. A security update's sources
+# are not on every mirror: then the newest older revision of the same upstream
+# version that can be fetched is taken.
 # DEPS_DIR/src keeps the downloaded sources, DEPS_DIR/prefix the installed
 # libraries; a library already in the prefix is not built again.
 set -euo pipefail
@@ -14,30 +17,8 @@ host=x86_64-w64-mingw32
 export ZORVEX_WINDOWS_PREFIX=$prefix
 mkdir -p "$deps/src" "$prefix"
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-# Sources come from the same archive as the machine's binary packages: its own
-# Debian entries, repeated as deb-src.
-enable_sources() {
-  apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources && return
-  local list=/etc/apt/sources.list.d/zorvex-deb-src.list
-  [ -f /etc/apt/sources.list.d/debian.sources ] && list=${list%.list}.sources
-  if [ "${list##*.}" = sources ]; then
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
-  else
-    grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-      sed 's/^deb /deb-src /'
-  fi | as_root tee "$list" >/dev/null
-  echo "Added deb-src entries for Debian's sources: $list"
-  as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
-}
-
 # Unpacks source package $1 (the desktop's version of binary package $2) into
-# DEPS_DIR/$3 with Debian's patches applied. A security update's sources are
-# not on every mirror: then the newest older revision of the same upstream
-# version that can be fetched is taken.
+# DEPS_DIR/$3 with Debian's patches applied.
 unpack_source() {
   local source=$1 binary=$2 dir=$deps/$3
   local wanted upstream dsc
@@ -46,13 +27,16 @@ unpack_source() {
   upstream=${upstream%-*}
   dsc=$(ls "$deps/src/${source}_${upstream}"-*.dsc 2>/dev/null | sort -V | tail -1 || true)
   if [ -z "$dsc" ]; then
-    enable_sources
+    "$root/tools/fetch-debian-source.sh" "$deps/src" "$source" >/dev/null 2>&1 || true
+    dsc=$(ls "$deps/src/${source}_${upstream}"-*.dsc 2>/dev/null | sort -V | tail -1 || true)
+  fi
+  if [ -z "$dsc" ]; then
     local version
     for version in $(apt-cache showsrc "$source" | sed -n 's/^Version: //p' | sort -Vr | uniq); do
       local bare=${version#*:}
       [ "${bare%-*}" = "$upstream" ] || continue
       dpkg --compare-versions "$version" le "$wanted" || continue
-      (cd "$deps/src" && apt-get source --download-only "$source=$version" >/dev/null 2>&1) && break
+      "$root/tools/fetch-debian-source.sh" "$deps/src" "$source=$version" >/dev/null 2>&1 && break
     done
     dsc=$(ls "$deps/src/${source}_${upstream}"-*.dsc 2>/dev/null | sort -V | tail -1 || true)
     [ -n "$dsc" ] || { echo "could not fetch the sources of $source $wanted" >&2; exit 1; }
