@@ -1,5 +1,6 @@
 // Why the last file operation failed, and the failure lines on stderr: the
 // same on every system (platform/posix/ and platform/windows/ hold the files).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -35,4 +36,20 @@ std::string reportedFailures() {
 
 void setFailureReports(bool on) {
   failureReports = on;
+}
+
+uint64_t wholeReadLength(int64_t fileSize, size_t maxBytes) {
+  return std::min<uint64_t>(fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0,
+                            uint64_t{maxBytes}) +
+         1;
+}
+
+bool finishWholeRead(std::vector<uint8_t>& bytes, int64_t got, bool failed, size_t maxBytes) {
+  bytes.resize(static_cast<size_t>(got));
+  if (!failed && bytes.size() > maxBytes) {
+    setFailure(("larger than " + std::to_string(maxBytes) + " bytes").c_str());
+    failed = true;
+  }
+  if (failed) bytes.clear();
+  return !failed;
 }

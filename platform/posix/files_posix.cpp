@@ -133,21 +133,12 @@ bool readRegularFile(const char* fileName, size_t maxBytes, std::vector<uint8_t>
   const int fd = openRegularFile(fileName);
   if (fd < 0) return false;
   struct stat status;
-  const bool sized = fstat(fd, &status) == 0;
-  // One byte beyond the limit is asked for, to see a file too large.
-  const uint64_t want =
-      std::min<uint64_t>(sized ? static_cast<uint64_t>(status.st_size) : 0, uint64_t{maxBytes}) + 1;
-  bytes.resize(static_cast<size_t>(want));
+  const int64_t size = fstat(fd, &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;
+  bytes.resize(static_cast<size_t>(wholeReadLength(size, maxBytes)));
   bool failed = false;
-  const int64_t got = readAll(fd, bytes.data(), static_cast<int64_t>(want), &failed);
+  const int64_t got = readAll(fd, bytes.data(), static_cast<int64_t>(bytes.size()), &failed);
   close(fd);
-  bytes.resize(static_cast<size_t>(got));
-  if (!failed && bytes.size() > maxBytes) {
-    setFailure("larger than " + std::to_string(maxBytes) + " bytes");
-    failed = true;
-  }
-  if (failed) bytes.clear();
-  return !failed;
+  return finishWholeRead(bytes, got, failed, maxBytes);
 }
 
 bool createFileForWriting(int slot, const char* fileName) {

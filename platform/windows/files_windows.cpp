@@ -238,21 +238,12 @@ bool readRegularFile(const char* fileName, size_t maxBytes, std::vector<uint8_t>
   const HANDLE file = openRegularFile(fileName);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
-  const bool sized = GetFileSizeEx(file, &size) != 0;
-  // One byte beyond the limit is asked for, to see a file too large.
-  const uint64_t want =
-      std::min<uint64_t>(sized ? static_cast<uint64_t>(size.QuadPart) : 0, uint64_t{maxBytes}) + 1;
-  bytes.resize(static_cast<size_t>(want));
+  const int64_t known = GetFileSizeEx(file, &size) ? static_cast<int64_t>(size.QuadPart) : -1;
+  bytes.resize(static_cast<size_t>(wholeReadLength(known, maxBytes)));
   bool failed = false;
-  const int64_t got = readAll(file, bytes.data(), static_cast<int64_t>(want), &failed);
+  const int64_t got = readAll(file, bytes.data(), static_cast<int64_t>(bytes.size()), &failed);
   CloseHandle(file);
-  bytes.resize(static_cast<size_t>(got));
-  if (!failed && bytes.size() > maxBytes) {
-    setFailure("larger than " + std::to_string(maxBytes) + " bytes");
-    failed = true;
-  }
-  if (failed) bytes.clear();
-  return !failed;
+  return finishWholeRead(bytes, got, failed, maxBytes);
 }
 
 bool createFileForWriting(int slot, const char* fileName) {
