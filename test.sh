@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Zorvex and runs its tests.
-#   ./test.sh         everything, in six build trees:
+#   ./test.sh         everything, in nine build trees:
 #     build/ci         g++, warnings as errors: unit, scenario, soak and
 #                      real-window tests
 #     build/deb        the Debian package's release build (package.sh; the
@@ -10,6 +10,10 @@
 #     build/web-deps   SDL2 and libxmp for WebAssembly, built once and kept
 #     build/web-build  the WebAssembly build (the page goes to build/web),
 #                      tested in headless Chromium
+#     build/windows-deps  zlib, libpng, SDL2 and libxmp for Windows, built once
+#     build/windows-build the Windows build (windows.sh; the zip, installer and
+#                      headless runner go to build/windows), tested under Wine
+#                      against build/ci
 #     build/san        clang with AddressSanitizer and UndefinedBehaviorSanitizer:
 #                      the same tests again, plus the fuzzers and the soak run
 #   ./test.sh quick   build/ci and its unit and scenario tests only: the edit loop
@@ -41,6 +45,10 @@ tests/package/run.sh  # the Debian package: built as package.sh does, checked an
 
 # The web build (build/release, build/web-deps, build/web-build) in headless Chromium.
 tests/web/run.sh
+
+# The Windows build (build/windows-deps, build/windows-build) under Wine, byte
+# for byte against build/ci.
+tests/windows/run.sh
 
 CC=clang CXX=clang++ cmake -S . -B build/san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZORVEX_WERROR=ON -DZORVEX_SANITIZE=ON -DZORVEX_FUZZ=ON -DZORVEX_BENCH=OFF >/dev/null

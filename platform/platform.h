@@ -161,7 +161,8 @@ int64_t readFromFileSlot(int slot, void* buffer, int64_t length);
 // a symbolic or hard link, a FIFO, a device) is removed first and the file is
 // created exclusively without following links, so nothing outside is ever
 // written through the name. A directory at the name is left alone: the call
-// fails.
+// fails. On Windows a symbolic link or junction is left alone too (the call
+// fails): removing one through Windows' calls may remove what it points to.
 bool createFileForWriting(int slot, const char* fileName);
 // Writes to the current file; nothing without one, with a null address or a
 // length of 0 or less. False only when a write fails (lastFailure says why).
@@ -172,18 +173,21 @@ bool removeFile(const char* fileName);
 // Finds the directory of the running executable and holds it open for the
 // rest of the run, so that it can be entered and locked later whatever
 // happens to its path. False when it cannot be found or opened (/proc not
-// mounted, a path beyond the system's limit); lastFailure says why.
+// mounted, a path beyond the system's limit); lastFailure says why. On
+// Windows the path comes from GetModuleFileNameW.
 bool findProgramDirectory();
-// The directory of the running executable with its trailing '/': the one
-// findProgramDirectory holds, else as found now; empty when unknown.
+// The directory of the running executable with its trailing separator ('/';
+// '\\' on Windows), in UTF-8: the one findProgramDirectory holds, else as
+// found now; empty when unknown.
 std::string programDirectory();
 // Makes the program directory the current directory. False, leaving the
 // current directory as it was, when it cannot be found or entered.
 bool enterProgramDirectory();
 bool setCurrentDirectory(const std::string& path);
 // Takes an exclusive advisory lock on the program directory itself (flock on
-// its descriptor: no file is left behind and the end of the process releases
-// it), waiting up to waitMs for another holder. False when the lock is not
+// its descriptor; on Windows a mutex named after the directory's identity: no
+// file is left behind and the end of the process releases it), waiting up to
+// waitMs for another holder. False when the lock is not
 // had; the caller then goes on without it.
 bool lockProgramDirectory(int waitMs);
 void unlockProgramDirectory();

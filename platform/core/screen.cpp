@@ -1,8 +1,6 @@
 // Set-up and shut-down of the platform, the back buffer and its presentation.
 #include "platform/core/screen.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,6 +8,7 @@
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -32,10 +31,7 @@ const uint16_t* backBufferPixels() {
 // count the game was made for, it differs from run to run, so seeding the
 // random numbers from it gives a new starfield every time.
 uint32_t tickCountMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+  return static_cast<uint32_t>(static_cast<uint64_t>(monotonicNs()) / 1000000u);
 }
 
 void setUpPlatform() {

@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 #include "platform/core/screen.h"
+#include "platform/core/turn_table.h"
 #include "platform/headless.h"
 #include "platform/layers.h"
 #include "platform/platform.h"
@@ -36,25 +36,6 @@ Sprite3D* findSprite3D(int n) {
   if (n < 0 || n >= kMaxSprites || sprites3D[n].image.pixels.empty()) return nullptr;
   return &sprites3D[n];
 }
-
-// Sine and cosine of whole degrees, exact at the quarter turns so that
-// upright and quarter-turned quads map pixel centres onto texel centres.
-struct TurnTable {
-  double sine[360];
-  double cosine[360];
-  TurnTable() {
-    for (int d = 0; d < 360; ++d) {
-      const double radians = d * std::numbers::pi / 180.0;
-      sine[d] = std::sin(radians);
-      cosine[d] = std::cos(radians);
-      if (d % 90 == 0) {
-        sine[d] = std::round(sine[d]);
-        cosine[d] = std::round(cosine[d]);
-      }
-    }
-  }
-};
-const TurnTable turns;
 
 constexpr double kFixedOne = 4294967296.0;  // 1 << 32
 
@@ -309,8 +290,8 @@ void drawQuad(const Sprite3D& sprite, int x, int y, uint32_t a256) {
   const Image& image = sprite.image;
   const double width = sprite.width;
   const double height = sprite.height;
-  const double cosine = turns.cosine[sprite.degrees];
-  const double sine = turns.sine[sprite.degrees];
+  const double cosine = turn_table::kCosine[sprite.degrees];
+  const double sine = turn_table::kSine[sprite.degrees];
   const double centreX = x + width / 2;
   const double centreY = y + height / 2;
 
@@ -389,10 +370,14 @@ namespace {
 bool passRefused = false;  // set by tests to play a device that cannot draw
 }  // namespace
 
-void headlessRefuseSprite3DPass(bool refuse) { passRefused = refuse; }
+void headlessRefuseSprite3DPass(bool refuse) {
+  passRefused = refuse;
+}
 
 // Our passes draw straight into the back buffer, so one can always begin.
-bool beginSprite3DPass() { return !passRefused; }
+bool beginSprite3DPass() {
+  return !passRefused;
+}
 void endSprite3DPass() {}
 
 void setSprite3DSize(int n, int width, int height) {

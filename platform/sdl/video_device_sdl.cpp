@@ -5,8 +5,6 @@
 #include "platform/sdl/video_device_sdl.h"
 
 #include <SDL.h>
-#include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/controller_input.h"
 #include "platform/sdl/sharp_scale.h"
+#include "platform/system.h"
 
 // The window's icon, drawn from the ship's art by the build (gen_icons). Cross
 // builds run no generators: there the window keeps the system's icon of the
@@ -49,7 +48,6 @@ int enlargedScale = 0;
 SharpScaler cpuScaler;
 bool videoStarted = false;
 bool quitRequested = false;
-volatile sig_atomic_t signalArrived = 0;
 int64_t lastFrameEndNs = 0;
 // Why the player may not see the game: told by window events only, so that a
 // window that never had the focus at all (an X server without a window
@@ -235,26 +233,6 @@ const std::array<uint8_t, SDL_NUM_SCANCODES>& scanCodeTable() {
   return table;
 }
 
-int64_t nowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Only a flag here: the quit handler runs later from the event pump, on the
-// game thread.
-void onSignal(int) {
-  signalArrived = 1;
-}
-
-void installSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
 [[noreturn]] void failSetUp(const char* why, const char* detail) {
   std::fprintf(stderr, "zorvex: %s%s%s\n", why, detail && *detail ? ": " : "",
                detail ? detail : "");
@@ -437,9 +415,9 @@ void handleWindowEvent(uint8_t what) {
 
 void deviceSetUp() {
   if (videoStarted) return;
-  // SIGINT and SIGTERM are ours: they reach the game's exit path as a request.
+  // Quit signals (Ctrl+C) are ours: they reach the game's exit path as a request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  installSignalHandlers();
+  catchOutsideQuitRequests();
   nameWindowClass();
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   const bool driverNamed = wanted && *wanted;
@@ -448,26 +426,29 @@ void deviceSetUp() {
       failSetUp("cannot open a display", SDL_GetError());
     }
   } else {
-    // Only the session's own display servers are tried: left to itself, SDL
-    // would go on to the console and then to drivers that show nothing.
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(x11 && *x11) && !(wayland && *wayland)) {
-      failSetUp(
-          "no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
-          "(SDL_VIDEODRIVER chooses another video driver)",
-          nullptr);
-    }
+    // Only the session's own display servers are tried.
     bool started = false;
+    bool anySession = false;
     std::string why;
-    for (const char* driver : {"x11", "wayland"}) {
-      const char* session = std::strcmp(driver, "x11") == 0 ? x11 : wayland;
-      if (started || !(session && *session)) continue;
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    std::string variables;
+    for (const SessionDisplay& display : sessionDisplays()) {
+      const char* session = display.variable ? std::getenv(display.variable) : "";
+      if (display.variable)
+        variables += std::string(variables.empty() ? "" : " nor ") + display.variable;
+      if (started || !(session && (*session || !display.variable))) continue;
+      anySession = true;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver);
       started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-      if (!started)
-        why +=
-            std::string(why.empty() ? "" : "; ") + driver + " " + session + ": " + SDL_GetError();
+      if (!started) {
+        why += std::string(why.empty() ? "" : "; ") + display.driver + (*session ? " " : "") +
+               session + ": " + SDL_GetError();
+      }
+    }
+    if (!anySession) {
+      failSetUp(("no display: neither " + variables +
+                 " is set (SDL_VIDEODRIVER chooses another video driver)")
+                    .c_str(),
+                nullptr);
     }
     if (!started) failSetUp("cannot open a display", why.c_str());
   }
@@ -574,23 +555,12 @@ SdlScaling sdlScalingInUse() {
 
 void deviceHoldFrameCap(int64_t minFrameNs) {
   // The cap holds even where the retrace is faster than the cap or ignored.
-  // One sleep to an absolute deadline on the monotonic clock: a signal that
-  // cuts it short only repeats the same call, and no time is spent spinning.
-  if (minFrameNs > 0 && lastFrameEndNs != 0) {
-    const int64_t due = lastFrameEndNs + minFrameNs;
-    const timespec deadline{static_cast<time_t>(due / 1000000000),
-                            static_cast<long>(due % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-  }
-  lastFrameEndNs = nowNs();
+  if (minFrameNs > 0 && lastFrameEndNs != 0) sleepUntilNs(lastFrameEndNs + minFrameNs);
+  lastFrameEndNs = monotonicNs();
 }
 
 void devicePumpEvents() {
-  if (signalArrived) {
-    signalArrived = 0;
-    quitRequested = true;
-  }
+  if (takeOutsideQuitRequest()) quitRequested = true;
   if (!videoStarted) return;
   const auto& table = scanCodeTable();
   SDL_Event event;
@@ -638,7 +608,7 @@ bool deviceWaitWhileAway() {
     pauseAudioDevice(false);
     soundPaused = false;
     // The cap counts from the return, not from the frame before the pause.
-    lastFrameEndNs = nowNs();
+    lastFrameEndNs = monotonicNs();
   }
   return minimised || unfocused;
 }
@@ -650,10 +620,7 @@ void deviceKeyStates(bool* down) {
 }
 
 bool deviceTakeQuitRequest() {
-  if (signalArrived) {
-    signalArrived = 0;
-    quitRequested = true;
-  }
+  if (takeOutsideQuitRequest()) quitRequested = true;
   const bool requested = quitRequested;
   quitRequested = false;
   return requested;

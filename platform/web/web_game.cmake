@@ -1,55 +1,20 @@
-# The browser build (./web.sh configures it with emcmake): the game alone, on
-# the web device, as zorvex.js + zorvex.wasm + zorvex.data beside the page in
-# ${CMAKE_BINARY_DIR}/web. SDL2 and libxmp come from pkg-config files of
-# WebAssembly builds (PKG_CONFIG_LIBDIR set by web.sh); the packs and the
-# music marker from a native game folder (ZORVEX_WEB_GAME_FOLDER), because the
-# tools that make them run on the build machine.
+# The browser's zorvex (./web.sh configures the build with emcmake; app/
+# includes this file): the game alone, on the web device, as zorvex.js +
+# zorvex.wasm + zorvex.data beside the page in ${CMAKE_BINARY_DIR}/web. SDL2 and
+# libxmp come from pkg-config files of WebAssembly builds (PKG_CONFIG_LIBDIR set
+# by web.sh); the packs and the music marker from a native game folder
+# (ZORVEX_WEB_GAME_FOLDER), because the tools that make them run on the build
+# machine.
 set(ZORVEX_WEB_GAME_FOLDER "" CACHE PATH "Native game folder holding the packs 1-4 and midas11.dll")
 if(NOT EXISTS "${ZORVEX_WEB_GAME_FOLDER}/1")
   message(FATAL_ERROR "ZORVEX_WEB_GAME_FOLDER must name a native game folder with the packs")
 endif()
 
-# The libraries lie outside Emscripten's sysroot, where its toolchain file
-# alone would let find_library look.
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
-
 set(root ${CMAKE_SOURCE_DIR})
-
-add_library(zorvex_platform_base STATIC ${root}/platform/files.cpp)
-target_include_directories(zorvex_platform_base PUBLIC ${root})
-
-# The shared core as on the desktop, less the PNG writer of the headless tools.
-file(GLOB core_sources CONFIGURE_DEPENDS ${root}/platform/core/*.cpp)
-list(REMOVE_ITEM core_sources ${root}/platform/core/png_writer.cpp)
-# The SDL audio device works unchanged through SDL2's Web Audio back end, and
-# controllers arrive through SDL's gamepad events as on the desktop.
-add_library(zorvex_platform_web STATIC ${core_sources} ${root}/platform/web/video_device_web.cpp
-                                       ${root}/platform/sdl/controller_input.cpp
-                                       ${root}/platform/sdl/audio_device_sdl.cpp)
-target_include_directories(zorvex_platform_web PUBLIC ${root})
-target_link_libraries(zorvex_platform_web PUBLIC zorvex_platform_base PkgConfig::SDL2 PkgConfig::XMP)
-# xmp.h includes emscripten.h inside its extern "C" block for Emscripten, which
-# C++ cannot compile; with this macro it takes the plain visibility branch.
-target_compile_definitions(zorvex_platform_web PRIVATE XMP_SYM_VISIBILITY)
-
-add_subdirectory(${root}/pack ${CMAKE_BINARY_DIR}/pack)
-add_subdirectory(${root}/game ${CMAKE_BINARY_DIR}/game-code)
-add_subdirectory(${root}/render ${CMAKE_BINARY_DIR}/render)
-
-file(GLOB app_sources CONFIGURE_DEPENDS ${root}/app/*.cpp)
-list(REMOVE_ITEM app_sources ${root}/app/main.cpp)
-add_library(zorvex_app STATIC ${app_sources})
-target_include_directories(zorvex_app PUBLIC ${root})
-target_link_libraries(zorvex_app PUBLIC zorvex_game zorvex_render zorvex_pack)
 
 set(ZORVEX_WEB_OUTPUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page and the game go")
 set(web_dir ${ZORVEX_WEB_OUTPUT})
 set(page_dir ${root}/platform/web/page)
-add_executable(zorvex ${root}/app/main.cpp)
-target_link_libraries(zorvex PRIVATE zorvex_app zorvex_platform_web)
 set_target_properties(zorvex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_dir} SUFFIX .js)
 
 # The packs and the marker go to /zorvex in the in-memory file system; the

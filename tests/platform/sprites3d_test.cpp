@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/core/screen.h"
+#include "platform/core/turn_table.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -28,6 +29,18 @@ class Sprite3DTest : public ScreenTest {
     return pixels;
   }
 };
+
+// The angle constants are the ones the reference pictures were made with:
+// glibc's correctly rounded sin and cos, with the quarter turns exact.
+TEST(TurnTableTest, HoldsTheRoundedSineAndCosineOfEveryWholeDegree) {
+  for (int d = 0; d < 360; ++d) {
+    const double radians = d * std::numbers::pi / 180.0;
+    const double sine = d % 90 == 0 ? std::round(std::sin(radians)) : std::sin(radians);
+    const double cosine = d % 90 == 0 ? std::round(std::cos(radians)) : std::cos(radians);
+    EXPECT_EQ(turn_table::kSine[d], sine) << d << " degrees";
+    EXPECT_EQ(turn_table::kCosine[d], cosine) << d << " degrees";
+  }
+}
 
 TEST_F(Sprite3DTest, SizeAndQuarterTurns) {
   struct Case {

@@ -1,9 +1,5 @@
 #include "tools/headless/runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -19,6 +15,7 @@
 #include "game/game_state_fields.h"
 #include "pack/pack_reader.h"
 #include "platform/headless.h"
+#include "platform/layers.h"  // readRegularFile
 #include "platform/platform.h"
 #include "tools/headless/wav_recorder.h"
 
@@ -187,35 +184,13 @@ bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& va
 // Reads a key script: a regular file of a few MiB at most, opened without
 // blocking (a FIFO would otherwise hang the runner before the game starts).
 bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+  std::vector<uint8_t> bytes;
+  if (!readRegularFile(path.c_str(), kMaxKeyScriptBytes, bytes)) {
+    error = path + ": " + lastFailure();
     return false;
   }
-  struct stat status;
-  bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  if (!ok) error = path + ": not a regular file";
-  if (ok && status.st_size > kMaxKeyScriptBytes) {
-    error = path + ": larger than " + std::to_string(kMaxKeyScriptBytes) + " bytes";
-    ok = false;
-  }
-  char chunk[65536];
-  while (ok) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = path + ": " + std::strerror(errno);
-      ok = false;
-    }
-    if (got <= 0) break;
-    text.append(chunk, static_cast<size_t>(got));
-    if (static_cast<int64_t>(text.size()) > kMaxKeyScriptBytes) {
-      error = path + ": larger than " + std::to_string(kMaxKeyScriptBytes) + " bytes";
-      ok = false;
-    }
-  }
-  close(fd);
-  return ok;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // File arguments name files relative to where the runner was started; the
@@ -380,7 +355,7 @@ int RunHeadless(const RunnerOptions& options) {
   FindProgramDirectoryOrExit();
   if (!options.traceFile.empty()) {
     tracePath = options.traceFile;
-    traceOut = std::fopen(options.traceFile.c_str(), "w");
+    traceOut = std::fopen(options.traceFile.c_str(), "wb");  // the same bytes on Windows
     if (!traceOut) {
       std::fprintf(stderr, "zorvex-headless: %s: %s\n", options.traceFile.c_str(),
                    std::strerror(errno));
