@@ -39,7 +39,7 @@ target_link_options(zorvex PRIVATE
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME
   -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=[callMain,FS]
   -sENVIRONMENT=web
-  # Web change (issue 16): no eval or new Function in the glue, which the
+  # No eval or new Function in the glue, which the
   # page's Content-Security-Policy forbids.
   -sDYNAMIC_EXECUTION=0
   # SDL2's Web Audio code calls helpers of Emscripten's library that are
@@ -50,7 +50,7 @@ set_property(TARGET zorvex APPEND PROPERTY LINK_DEPENDS ${data_files}
                                              ${root}/platform/web/sdl_library_functions.txt)
 
 file(GLOB page_files CONFIGURE_DEPENDS ${page_dir}/*)
-# Web change (issue 16): the title screen of docs/ is the poster shown until
+# The title screen of docs/ is the poster shown until
 # the game draws; the 192 and 512 px icons of the native build (drawn from the
 # ship art) are the tab icon and the web app manifest's.
 set(ZORVEX_WEB_ICON_FOLDER "${ZORVEX_WEB_GAME_FOLDER}/../icons" CACHE PATH
@@ -71,7 +71,7 @@ add_custom_target(web_page ALL
   DEPENDS ${page_files} ${root}/docs/title.png)
 add_dependencies(zorvex web_page)
 
-# Web change (issue 16): build.json (lengths and SHA-256 of every file, which
+# build.json (lengths and SHA-256 of every file, which
 # the page checks its downloads against) and the service worker sw.js, both
 # named after the build; made afresh after every build, rewritten only when
 # they change.
