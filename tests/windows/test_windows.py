@@ -15,10 +15,12 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app"))
 from harness import WORKING_FILES, keys_to_exit  # noqa: E402
+import message_box  # noqa: E402
 
 GAME_DIR = os.environ.get("ZORVEX_GAME_DIR", "")
 WINDOWS_DIR = os.environ.get("ZORVEX_WINDOWS_DIR", "")
 PACKS = ("1", "2", "3", "4", "midas11.dll")
+MESSAGE_TITLE = "Zorvex: files missing"
 TIMEOUT = 300
 # The DLLs every Windows has; anything else would have to ship beside the game.
 SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll",
@@ -278,6 +280,36 @@ class WindowsDesktopTest(unittest.TestCase):
         self.choose_exit("zorvex.exe")
         self.assertEqual(self.process.wait(timeout=30), 0, self.process.stderr.read())
         self.assertEqual(sorted(os.listdir(game)), before)
+
+    def test_missing_pack_is_told_in_a_message_box_and_the_game_goes_on(self):
+        with zipfile.ZipFile(only_file(WINDOWS_DIR, "-windows-x64.zip")) as archive:
+            archive.extractall(self.scratch)
+        game = os.path.join(self.scratch, "Zorvex")
+        os.remove(os.path.join(game, "2"))
+        display = os.environ["DISPLAY"]
+        self.process = subprocess.Popen(wine("zorvex.exe"), cwd=game, stderr=subprocess.PIPE,
+                                        text=True)
+        box = message_box.find_box(display, MESSAGE_TITLE, timeout=60)
+        self.assertIsNotNone(box, "no message box")
+        shot = message_box.picture(display, box)
+        message_box.dismiss(display, box)
+        self.wait_for_title("zorvex.exe after the box")
+        self.assertIsNone(message_box.find_box(display, MESSAGE_TITLE, timeout=2))
+        self.choose_exit("zorvex.exe")
+        self.assertEqual(self.process.wait(timeout=30), 0)
+
+        # The box shows the lines the start printed; the same build's message box
+        # program shows them in a box of the same picture.
+        lines = [line for line in self.process.stderr.read().splitlines()
+                 if line.startswith("zorvex: ")]
+        where = "Z:" + game.replace("/", "\\") + "\\"
+        self.assertEqual(lines, [f"zorvex: {where}2: File not found",
+                                 f"zorvex: {where}grafik.bmp: empty file"])
+        text = "Zorvex started without some of its pictures or sound:\n\n" + "\n".join(lines) + "\n"
+        expected = message_box.expected_picture(
+            display, wine(os.path.join(WINDOWS_DIR, "zorvex-message.exe")), MESSAGE_TITLE, text,
+            dict(os.environ))
+        self.assertTrue(shot == expected, f"the box does not show {text!r}")
 
     def test_installer_installs_and_uninstalls_silently(self):
         prefix = os.environ["WINEPREFIX"]
