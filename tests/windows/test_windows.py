@@ -3,8 +3,22 @@
 tests/windows/run.sh sets up the environment: ZORVEX_GAME_DIR (the Linux game
 folder), ZORVEX_WINDOWS_DIR (build/windows), WINEPREFIX, WINEDEBUG and DISPLAY
 (an Xvfb screen for the window and the installer).
+
+Of the Linux hostile-folder rows (tests/app/test_hostile.py), these have no
+Windows counterpart: a FIFO or a device at a name (a Windows folder holds
+neither; under Wine the row would test Wine's view of Unix files, not the game),
+/proc missing (the program directory comes from GetModuleFileNameW) and a hard
+link at a working-file name (a second name of a file, which the game deletes
+like any file before it creates its own; under Wine the row would test Wine's
+unlink, not a Windows folder).
+
+The folder that cannot be written needs a user who is not root (as root Wine
+writes anywhere): the test makes the system user zorvex-wine-test when missing
+and runs Wine as that user with a prefix of its own.
 """
+import json
 import os
+import pwd
 import shutil
 import subprocess
 import sys
@@ -20,6 +34,8 @@ import message_box  # noqa: E402
 GAME_DIR = os.environ.get("ZORVEX_GAME_DIR", "")
 WINDOWS_DIR = os.environ.get("ZORVEX_WINDOWS_DIR", "")
 PACKS = ("1", "2", "3", "4", "midas11.dll")
+# The user who is not root, for the folder that cannot be written.
+WINE_USER = "zorvex-wine-test"
 MESSAGE_TITLE = "Zorvex: files missing"
 TIMEOUT = 300
 # The DLLs every Windows has; anything else would have to ship beside the game.
@@ -205,6 +221,70 @@ class WindowsTest(unittest.TestCase):
                 for i, process in enumerate(processes):
                     self.assertEqual(self.finish(process, f"side{count}-{i}"), (0, "", solo))
                 self.assertNoWorkingFiles(folder)
+
+
+    def test_folder_that_cannot_be_written(self):
+        # As on Linux: a line per working file, the run goes on to EXIT, nothing written.
+        folder = self.windows_folder("readonly")
+        out = os.path.join(self.scratch, "out")
+        os.mkdir(out)
+        os.chmod(out, 0o777)
+        os.chmod(self.scratch, 0o755)
+        os.chmod(folder, 0o555)
+        before = folder_contents(folder)
+        switch, env = unprivileged_wine()
+        try:
+            process = subprocess.Popen(switch + self.exit_run("out/run"), cwd=folder, env=env,
+                                       stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                       text=True)
+            status, stderr, trace = self.finish(process, "out/run")
+        finally:
+            os.chmod(folder, 0o755)
+            subprocess.run(switch + ["wineserver", "-k"], env=env)
+        self.assertEqual(status, 0, stderr)
+        lines = [json.loads(line) for line in trace.splitlines()]
+        self.assertEqual(lines[-1]["frame"], keys_to_exit()[1])  # EXIT confirmed
+        self.assertTrue(all(line["screen"] == "title" for line in lines[1:]))
+        # Each working file refused, then each load of it failing, as on Linux.
+        where = "Z:" + folder.replace("/", "\\") + "\\"
+        self.assertEqual(stderr.splitlines(),
+                         [f"zorvex: {where}{name}: Access denied"
+                          for name in ("game.mod", "grafik.bmp", "font.bmp", "s1.wav")] +
+                         [f"zorvex: {where}{name}: File not found"
+                          for name in ("game.mod", "s1.wav", "grafik.bmp", "font.bmp")])
+        self.assertEqual(folder_contents(folder), before)
+
+
+def folder_contents(folder):
+    contents = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            contents[name] = f.read()
+    return contents
+
+
+def unprivileged_wine():
+    """(command prefix, environment) that run Wine as a user who is not root (as root,
+    Unix permissions stop no write): WINE_USER, made when missing, with a prefix of its
+    own beside run.sh's, made once per run. For a user who is not root, nothing changes."""
+    if os.geteuid() != 0:
+        return [], None
+    try:
+        user = pwd.getpwnam(WINE_USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--create-home", WINE_USER], check=True)
+        user = pwd.getpwnam(WINE_USER)
+    home = os.path.join(os.path.dirname(os.environ["WINEPREFIX"]), WINE_USER)
+    os.makedirs(home, exist_ok=True)
+    os.chown(home, user.pw_uid, user.pw_gid)
+    env = {"PATH": os.environ["PATH"], "HOME": home, "USER": WINE_USER,
+           "WINEPREFIX": os.path.join(home, "prefix"), "WINEARCH": "win64",
+           "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+    switch = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+    if not os.path.isdir(env["WINEPREFIX"]):
+        subprocess.run(switch + ["wineboot", "-i"], env=env, cwd=home, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+    return switch, env
 
 
 class WindowsDesktopTest(unittest.TestCase):
