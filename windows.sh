@@ -4,6 +4,7 @@
 #                                   1-4, the music marker midas11.dll, README.txt)
 #   zorvex-VERSION-setup.exe        the per-user installer
 #   zorvex-headless.exe             the headless runner, for tests only
+#   zorvex-message.exe              the message box program, for tests only
 #
 #   build/release         the native build that makes the packs and the icon
 #   build/windows-deps    zlib, libpng, SDL2 and libxmp for Windows, from
@@ -40,6 +41,7 @@ rm -rf "$stage" && mkdir -p "$stage/Zorvex" "$out"
 for exe in zorvex zorvex-headless; do
   x86_64-w64-mingw32-strip -o "$stage/$exe.exe" "build/windows-build/game/$exe.exe"
 done
+x86_64-w64-mingw32-strip -o "$stage/zorvex-message.exe" build/windows-build/bin/zorvex-message.exe
 mv "$stage/zorvex.exe" "$stage/Zorvex/"
 cp "$native"/game/1 "$native"/game/2 "$native"/game/3 "$native"/game/4 \
   "$native"/game/midas11.dll "$stage/Zorvex/"
@@ -56,7 +58,9 @@ makensis -V2 -DVERSION="$version" -DSOURCE="$stage/Zorvex" -DICON="$native/icons
   -DOUTFILE="$out/$setup_name.part" packaging/windows/installer.nsi
 mv "$out/$setup_name.part" "$out/$setup_name"
 
-cp "$stage/zorvex-headless.exe" "$out/zorvex-headless.exe.part"
-mv "$out/zorvex-headless.exe.part" "$out/zorvex-headless.exe"
+for exe in zorvex-headless zorvex-message; do
+  cp "$stage/$exe.exe" "$out/$exe.exe.part"
+  mv "$out/$exe.exe.part" "$out/$exe.exe"
+done
 rm -rf "$stage"
 echo "build/windows: $(cd "$out" && ls | tr '\n' ' ')"

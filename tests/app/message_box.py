@@ -3,6 +3,7 @@
 SDL draws a message box's text itself, so a box is checked by its picture: the same
 title and text shown by the launcher's message box program give the same pixels.
 """
+import os
 import re
 import subprocess
 import time
@@ -32,18 +33,20 @@ def picture(display, window):
 
 def dismiss(display, window):
     """Presses Return in the box, which chooses its one button."""
-    env = {"DISPLAY": display}
+    env = dict(os.environ, DISPLAY=display)  # with XAUTHORITY, as xvfb-run sets it
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True)
     subprocess.run(["xdotool", "key", "--window", window, "Return"], env=env, check=True)
 
 
 def expected_picture(display, program, title, text, env):
     """The picture of a box with this title and text, shown by the message box program
-    (with the environment of the program whose box it is compared with)."""
-    shown = subprocess.Popen([program, title, text], env=env)
+    (a path, or a command as a list, such as one under Wine; with the environment of
+    the program whose box it is compared with)."""
+    command = program if isinstance(program, list) else [program]
+    shown = subprocess.Popen(command + [title, text], env=env)
     try:
         window = find_box(display, title)
-        assert window, f"{program} showed no box"
+        assert window, f"{command} showed no box"
         shot = picture(display, window)
         dismiss(display, window)
         assert shown.wait(timeout=10) == 0

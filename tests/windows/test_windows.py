@@ -3,8 +3,22 @@
 tests/windows/run.sh sets up the environment: ZORVEX_GAME_DIR (the Linux game
 folder), ZORVEX_WINDOWS_DIR (build/windows), WINEPREFIX, WINEDEBUG and DISPLAY
 (an Xvfb screen for the window and the installer).
+
+Of the Linux hostile-folder rows (tests/app/test_hostile.py), these have no
+Windows counterpart: a FIFO or a device at a name (a Windows folder holds
+neither; under Wine the row would test Wine's view of Unix files, not the game),
+/proc missing (the program directory comes from GetModuleFileNameW) and a hard
+link at a working-file name (a second name of a file, which the game deletes
+like any file before it creates its own; under Wine the row would test Wine's
+unlink, not a Windows folder).
+
+The folder that cannot be written needs a user who is not root (as root Wine
+writes anywhere): the test makes the system user zorvex-wine-test when missing
+and runs Wine as that user with a prefix of its own.
 """
+import json
 import os
+import pwd
 import shutil
 import subprocess
 import sys
@@ -15,10 +29,14 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "app"))
 from harness import WORKING_FILES, keys_to_exit  # noqa: E402
+import message_box  # noqa: E402
 
 GAME_DIR = os.environ.get("ZORVEX_GAME_DIR", "")
 WINDOWS_DIR = os.environ.get("ZORVEX_WINDOWS_DIR", "")
 PACKS = ("1", "2", "3", "4", "midas11.dll")
+# The user who is not root, for the folder that cannot be written.
+WINE_USER = "zorvex-wine-test"
+MESSAGE_TITLE = "Zorvex: files missing"
 TIMEOUT = 300
 # The DLLs every Windows has; anything else would have to ship beside the game.
 SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll",
@@ -205,6 +223,70 @@ class WindowsTest(unittest.TestCase):
                 self.assertNoWorkingFiles(folder)
 
 
+    def test_folder_that_cannot_be_written(self):
+        # As on Linux: a line per working file, the run goes on to EXIT, nothing written.
+        folder = self.windows_folder("readonly")
+        out = os.path.join(self.scratch, "out")
+        os.mkdir(out)
+        os.chmod(out, 0o777)
+        os.chmod(self.scratch, 0o755)
+        os.chmod(folder, 0o555)
+        before = folder_contents(folder)
+        switch, env = unprivileged_wine()
+        try:
+            process = subprocess.Popen(switch + self.exit_run("out/run"), cwd=folder, env=env,
+                                       stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                       text=True)
+            status, stderr, trace = self.finish(process, "out/run")
+        finally:
+            os.chmod(folder, 0o755)
+            subprocess.run(switch + ["wineserver", "-k"], env=env)
+        self.assertEqual(status, 0, stderr)
+        lines = [json.loads(line) for line in trace.splitlines()]
+        self.assertEqual(lines[-1]["frame"], keys_to_exit()[1])  # EXIT confirmed
+        self.assertTrue(all(line["screen"] == "title" for line in lines[1:]))
+        # Each working file refused, then each load of it failing, as on Linux.
+        where = "Z:" + folder.replace("/", "\\") + "\\"
+        self.assertEqual(stderr.splitlines(),
+                         [f"zorvex: {where}{name}: Access denied"
+                          for name in ("game.mod", "grafik.bmp", "font.bmp", "s1.wav")] +
+                         [f"zorvex: {where}{name}: File not found"
+                          for name in ("game.mod", "s1.wav", "grafik.bmp", "font.bmp")])
+        self.assertEqual(folder_contents(folder), before)
+
+
+def folder_contents(folder):
+    contents = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            contents[name] = f.read()
+    return contents
+
+
+def unprivileged_wine():
+    """(command prefix, environment) that run Wine as a user who is not root (as root,
+    Unix permissions stop no write): WINE_USER, made when missing, with a prefix of its
+    own beside run.sh's, made once per run. For a user who is not root, nothing changes."""
+    if os.geteuid() != 0:
+        return [], None
+    try:
+        user = pwd.getpwnam(WINE_USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--create-home", WINE_USER], check=True)
+        user = pwd.getpwnam(WINE_USER)
+    home = os.path.join(os.path.dirname(os.environ["WINEPREFIX"]), WINE_USER)
+    os.makedirs(home, exist_ok=True)
+    os.chown(home, user.pw_uid, user.pw_gid)
+    env = {"PATH": os.environ["PATH"], "HOME": home, "USER": WINE_USER,
+           "WINEPREFIX": os.path.join(home, "prefix"), "WINEARCH": "win64",
+           "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+    switch = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+    if not os.path.isdir(env["WINEPREFIX"]):
+        subprocess.run(switch + ["wineboot", "-i"], env=env, cwd=home, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+    return switch, env
+
+
 class WindowsDesktopTest(unittest.TestCase):
     """zorvex.exe in a window on the Xvfb screen run.sh made."""
 
@@ -278,6 +360,36 @@ class WindowsDesktopTest(unittest.TestCase):
         self.choose_exit("zorvex.exe")
         self.assertEqual(self.process.wait(timeout=30), 0, self.process.stderr.read())
         self.assertEqual(sorted(os.listdir(game)), before)
+
+    def test_missing_pack_is_told_in_a_message_box_and_the_game_goes_on(self):
+        with zipfile.ZipFile(only_file(WINDOWS_DIR, "-windows-x64.zip")) as archive:
+            archive.extractall(self.scratch)
+        game = os.path.join(self.scratch, "Zorvex")
+        os.remove(os.path.join(game, "2"))
+        display = os.environ["DISPLAY"]
+        self.process = subprocess.Popen(wine("zorvex.exe"), cwd=game, stderr=subprocess.PIPE,
+                                        text=True)
+        box = message_box.find_box(display, MESSAGE_TITLE, timeout=60)
+        self.assertIsNotNone(box, "no message box")
+        shot = message_box.picture(display, box)
+        message_box.dismiss(display, box)
+        self.wait_for_title("zorvex.exe after the box")
+        self.assertIsNone(message_box.find_box(display, MESSAGE_TITLE, timeout=2))
+        self.choose_exit("zorvex.exe")
+        self.assertEqual(self.process.wait(timeout=30), 0)
+
+        # The box shows the lines the start printed; the same build's message box
+        # program shows them in a box of the same picture.
+        lines = [line for line in self.process.stderr.read().splitlines()
+                 if line.startswith("zorvex: ")]
+        where = "Z:" + game.replace("/", "\\") + "\\"
+        self.assertEqual(lines, [f"zorvex: {where}2: File not found",
+                                 f"zorvex: {where}grafik.bmp: empty file"])
+        text = "Zorvex started without some of its pictures or sound:\n\n" + "\n".join(lines) + "\n"
+        expected = message_box.expected_picture(
+            display, wine(os.path.join(WINDOWS_DIR, "zorvex-message.exe")), MESSAGE_TITLE, text,
+            dict(os.environ))
+        self.assertTrue(shot == expected, f"the box does not show {text!r}")
 
     def test_installer_installs_and_uninstalls_silently(self):
         prefix = os.environ["WINEPREFIX"]
