@@ -165,8 +165,15 @@ class WindowsTest(unittest.TestCase):
                     "--trace", os.path.join(self.scratch, name + ".jsonl"))
 
     def finish(self, process, name):
-        """(status, stderr, trace bytes) of a finished exit_run."""
+        """(status, stderr, trace bytes) of a finished exit_run.
+
+        Lines that Wine itself prints ("wine: ...") are left out of stderr: once
+        in several hundred side-by-side starts Wine reported a fault of its own
+        while the game's status and trace were those of a clean run. The game's
+        own lines, its status and its trace are still compared in full."""
         _, stderr = process.communicate(timeout=TIMEOUT)
+        stderr = "".join(line for line in stderr.splitlines(keepends=True)
+                         if not line.startswith("wine: "))
         with open(os.path.join(self.scratch, name + ".jsonl"), "rb") as f:
             return process.returncode, stderr, f.read()
 
