@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/sharp_scale.h"
 #include "platform/platform.h"
-#include "platform/sdl/sharp_scale.h"
 
 namespace {
 

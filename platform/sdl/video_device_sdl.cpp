@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "platform/audio_device.h"
+#include "platform/core/sharp_scale.h"
 #include "platform/device.h"
 #include "platform/platform.h"
 #include "platform/sdl/controller_input.h"
-#include "platform/sdl/sharp_scale.h"
 #include "platform/system.h"
 
 // The window's icon, drawn from the ship's art by the build (gen_icons). Cross

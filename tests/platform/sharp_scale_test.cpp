@@ -1,6 +1,9 @@
 // The CPU's sharp scaling: the tables give every source pixel the same
 // share of the screen, and the scaled picture matches a float reference that
-// takes each output pixel's light from the source areas it covers.
+// takes each output pixel's light from the source areas it covers, in the
+// desktop's pixel words and in a canvas's bytes.
+#include "platform/core/sharp_scale.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +12,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/sharp_scale.h"
 
 namespace {
 
@@ -62,17 +64,37 @@ TEST(SharpScaleTest, MatchesAnAreaWeightedReference) {
   std::vector<uint16_t> picture(kScreenWidth * kScreenHeight);
   srand(7);
   for (uint16_t& pixel : picture) pixel = static_cast<uint16_t>(rand());
+  // Byte c of an output pixel (as a little-endian word): blue, green, red for
+  // the desktop's words, red, green, blue for a canvas's bytes.
+  SharpScaleOrder order = SharpScaleOrder::kArgbWords;
   auto channel = [&](int x, int y, int c) {
     const uint16_t p = picture[y * kScreenWidth + x];
     const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    return c == 0 ? (b << 3 | b >> 2) : c == 1 ? (g << 2 | g >> 4) : (r << 3 | r >> 2);
+    const int red = r << 3 | r >> 2, green = g << 2 | g >> 4, blue = b << 3 | b >> 2;
+    if (order == SharpScaleOrder::kRgbaBytes) return c == 0 ? red : c == 1 ? green : blue;
+    return c == 0 ? blue : c == 1 ? green : red;
   };
-  const Size screens[] = {{1600, 1200}, {1440, 1080}, {1920, 1440}, {1067, 800}};
-  for (const Size& screen : screens) {
-    const int width = screen.source, height = screen.out;
-    SCOPED_TRACE(testing::Message() << width << "x" << height);
+  // The largest difference from the reference, in steps of 255: each pass
+  // rounds its shares to 1/256 and its result to a step. At 1.28 (1024x768)
+  // nearly every pixel is mixed across and down, and the two roundings may
+  // add up to two steps.
+  struct Screen {
+    int width;
+    int height;
+    SharpScaleOrder order;
+    int worst;
+  };
+  const Screen screens[] = {
+      {1600, 1200, SharpScaleOrder::kArgbWords, 1}, {1440, 1080, SharpScaleOrder::kArgbWords, 1},
+      {1920, 1440, SharpScaleOrder::kArgbWords, 1}, {1067, 800, SharpScaleOrder::kArgbWords, 1},
+      {1440, 1080, SharpScaleOrder::kRgbaBytes, 1}, {1024, 768, SharpScaleOrder::kRgbaBytes, 2}};
+  for (const Screen& screen : screens) {
+    const int width = screen.width, height = screen.height;
+    order = screen.order;
+    SCOPED_TRACE(testing::Message()
+                 << width << "x" << height << " order " << static_cast<int>(order));
     SharpScaler scaler;
-    setUpSharpScaler(scaler, width, height);
+    setUpSharpScaler(scaler, width, height, order);
     // Sentinel bytes after each row's picture check that nothing is written
     // past the width the caller gave.
     const int pitch = width + 4;
@@ -97,7 +119,7 @@ TEST(SharpScaleTest, MatchesAnAreaWeightedReference) {
       }
       for (int k = width; k < pitch; ++k) sentinelsHit += out[size_t(y) * pitch + k] != 0xA5A5A5A5u;
     }
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(worst, screen.worst);
     EXPECT_EQ(out[0] >> 24, 255u);  // opaque
     EXPECT_EQ(sentinelsHit, 0);
   }

@@ -1,5 +1,6 @@
 // Sharp scaling of the 800x600 picture on the CPU, for screens where the
-// renderer draws in software and scaling through it would cost too much.
+// renderer draws in software and scaling through it would cost too much (the
+// desktop's software renderer, the browser's 2D canvas).
 //
 // The picture is fitted to an output of outWidth x outHeight pixels (at least
 // 800x600) as if it were first enlarged by nearest pixel to a whole multiple
@@ -20,7 +21,12 @@ struct SharpScaleAxis {
   std::vector<uint16_t> share;
 };
 
+// How an output pixel is laid out: a word 0xAARRGGBB (SDL's ARGB8888), or the
+// bytes R, G, B, A in memory order (a canvas's ImageData).
+enum class SharpScaleOrder : uint8_t { kArgbWords, kRgbaBytes };
+
 struct SharpScaler {
+  SharpScaleOrder order = SharpScaleOrder::kArgbWords;
   int outWidth = 0;
   int outHeight = 0;
   SharpScaleAxis columns;
@@ -36,9 +42,10 @@ struct SharpScaler {
 SharpScaleAxis makeSharpScaleAxis(int sourceSize, int outSize);
 
 // Prepares a scaler from 800x600 to outWidth x outHeight (each at least the
-// source's).
-void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight);
+// source's), with output pixels laid out as `order` says.
+void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight,
+                      SharpScaleOrder order = SharpScaleOrder::kArgbWords);
 
-// Scales a 5-6-5 picture of 800x600 into pixels 0xFFRRGGBB (alpha opaque),
-// rows `outPitch` pixels apart.
+// Scales a 5-6-5 picture of 800x600 into opaque pixels of the scaler's order
+// (0xFFRRGGBB by default), rows `outPitch` pixels apart.
 void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint32_t* out, int outPitch);

@@ -1,6 +1,6 @@
 // Sharp scaling on the CPU: each output row copies one source row scaled
 // across, or mixes two; each source row is scaled across once a frame.
-#include "platform/sdl/sharp_scale.h"
+#include "platform/core/sharp_scale.h"
 
 #include <cstring>
 #include <vector>
@@ -32,7 +32,8 @@ SharpScaleAxis makeSharpScaleAxis(int sourceSize, int outSize) {
   return axis;
 }
 
-void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight) {
+void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight, SharpScaleOrder order) {
+  scaler.order = order;
   if (scaler.outWidth == outWidth && scaler.outHeight == outHeight) return;
   scaler.outWidth = outWidth;
   scaler.outHeight = outHeight;
@@ -43,18 +44,28 @@ void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight) {
 
 namespace {
 
-// 5-6-5 to 0xFFRRGGBB, the top bits of each channel repeated into its low
-// ones so that full intensity stays 255. A table: one load a pixel.
-const uint32_t* expansionTable() {
-  static const std::vector<uint32_t> table = [] {
-    std::vector<uint32_t> t(65536);
-    for (uint32_t p = 0; p < 65536; ++p) {
-      const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-      t[p] = 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-    }
-    return t;
-  }();
-  return table.data();
+// 5-6-5 to opaque 8-8-8 in the given order, the top bits of each channel
+// repeated into its low ones so that full intensity stays 255. A table: one
+// load a pixel. The mixing below works on each byte alike, whatever it holds.
+std::vector<uint32_t> makeExpansionTable(SharpScaleOrder order) {
+  std::vector<uint32_t> t(65536);
+  for (uint32_t p = 0; p < 65536; ++p) {
+    const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    const uint32_t red = r << 3 | r >> 2, green = g << 2 | g >> 4, blue = b << 3 | b >> 2;
+    // Bytes R, G, B, A in memory are the little-endian word 0xAABBGGRR.
+    t[p] = order == SharpScaleOrder::kArgbWords ? 0xFF000000u | red << 16 | green << 8 | blue
+                                                : 0xFF000000u | blue << 16 | green << 8 | red;
+  }
+  return t;
+}
+
+const uint32_t* expansionTable(SharpScaleOrder order) {
+  if (order == SharpScaleOrder::kArgbWords) {
+    static const std::vector<uint32_t> argb = makeExpansionTable(order);
+    return argb.data();
+  }
+  static const std::vector<uint32_t> rgba = makeExpansionTable(order);
+  return rgba.data();
 }
 
 // (a * share + b * (256 - share) + 128) / 256 in each byte of two pixels, two
@@ -68,8 +79,16 @@ uint32_t mixPixels(uint32_t a, uint32_t b, uint32_t share) {
   return blueRed | greenAlpha;
 }
 
-// The same for two whole rows, byte by byte: a plain loop that the compiler
-// turns into 16-bit vector multiplies.
+// The same for two whole rows. WebAssembly without its vector extension
+// (which older browsers lack) has no byte vectors: there two channels a
+// multiply, as above, cost a third less than the byte loop.
+#if defined(__wasm__) && !defined(__wasm_simd128__)
+void mixRows(const uint32_t* a, const uint32_t* b, int share, uint32_t* out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = mixPixels(a[i], b[i], static_cast<uint32_t>(share));
+}
+#else
+// Byte by byte: a plain loop that the compiler turns into 16-bit vector
+// multiplies.
 void mixRows(const uint32_t* a, const uint32_t* b, int share, uint32_t* out, int count) {
   const uint8_t* a8 = reinterpret_cast<const uint8_t*>(a);
   const uint8_t* b8 = reinterpret_cast<const uint8_t*>(b);
@@ -79,6 +98,7 @@ void mixRows(const uint32_t* a, const uint32_t* b, int share, uint32_t* out, int
     out8[i] = static_cast<uint8_t>((a8[i] * share + b8[i] * rest + 128) >> 8);
   }
 }
+#endif
 
 // Source row y scaled across, into whichever of the two slots holds the
 // lower row (the one no longer needed).
@@ -90,7 +110,7 @@ const uint32_t* wideRow(SharpScaler& scaler, const uint16_t* pixels, int y) {
   const int slot = scaler.wideRowOf[0] < scaler.wideRowOf[1] ? 0 : 1;
   scaler.wideRowOf[slot] = y;
   uint32_t* wide = &scaler.wideRows[static_cast<size_t>(slot) * width];
-  const uint32_t* expand = expansionTable();
+  const uint32_t* expand = expansionTable(scaler.order);
   const uint16_t* row = pixels + static_cast<size_t>(y) * kScreenWidth;
   uint32_t source[kScreenWidth];
   for (int x = 0; x < kScreenWidth; ++x) source[x] = expand[row[x]];
