@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
+#include "platform/core/sharp_scale.h"
 #include "platform/device.h"
 #include "platform/platform.h"
 #include "platform/sdl/controller_input.h"
@@ -57,6 +59,10 @@ int presentedFrames = 0;
 double frameCredit = 0.0;
 double lastFrameTimeMs = -1.0;
 constexpr double kMaxFrameCredit = 1.5;
+
+// The 2D canvas's scaler and its picture (see zorvexSharpScale).
+SharpScaler canvasScaler;
+std::vector<uint32_t> canvasPixels;
 
 bool keyboardKeys[kKeyCount];
 bool touchKeys[kKeyCount];
@@ -194,6 +200,21 @@ void deviceKeyStates(bool* down) {
   for (int code = 0; code < kKeyCount; ++code) {
     down[code] = keyboardKeys[code] || touchKeys[code] || controllerHoldsKey(code);
   }
+}
+
+// The 2D canvas's sharp scaling, called by the page's script where the
+// canvas is larger than the picture: the desktop's CPU scaler, which takes
+// the page from the nearest whole multiple to the canvas in one pass, every
+// game pixel covering the same area. Returns the picture (5-6-5 at `pixels`)
+// scaled to width x height as RGBA bytes for the canvas's ImageData; the
+// buffer stays valid until the next call, or null below the picture's size.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* zorvexSharpScale(const uint16_t* pixels, int width,
+                                                                 int height) {
+  if (width < kScreenWidth || height < kScreenHeight) return nullptr;
+  setUpSharpScaler(canvasScaler, width, height, SharpScaleOrder::kRgbaBytes);
+  canvasPixels.resize(static_cast<size_t>(width) * height);
+  sharpScale(canvasScaler, pixels, canvasPixels.data(), width);
+  return canvasPixels.data();
 }
 
 bool deviceTakeQuitRequest() {

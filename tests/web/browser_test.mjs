@@ -8,8 +8,8 @@
 //   the frame rate; then installability, and a reload with the network off
 //   that loads and plays. Also the frame pacing on a display far above 60 Hz.
 // - The picture, through WebGL and the 2D canvas: at 800x600 the screenshot
-//   equals the back buffer and the cost of presenting a frame is measured;
-//   at 1920x1080 and 1366x768 every lone star gives the same light.
+//   equals the back buffer; at 1920x1080 and 1366x768 every lone star gives
+//   the same light; the cost of presenting a frame is measured at each.
 // - Phones in portrait and landscape: the picture inside the viewport, the
 //   touch controls beside or below it, the menu and a game played by touch
 //   alone, steering and firing at once.
@@ -540,7 +540,7 @@ try {
 
   // ---- The picture, through WebGL and the 2D canvas ------------------------
   // At 800x600 the page shows exactly the game's back buffer; the time to
-  // present a frame is measured there over three seconds of the title.
+  // present a frame is measured at each size over three seconds of the title.
   // Larger, every lone star of the game's picture (one lit pixel with only
   // band within three pixels) is measured on the screen: the light above the
   // band's within two game pixels of it, over its own light times the scale
@@ -555,13 +555,11 @@ try {
       await shown.click('#play');
       // SwiftShader's WebGL is slow at large sizes: a few frames are enough.
       await shown.waitForFunction(() => Number(document.body.dataset.frames) > 10, { timeout: 30000, polling: 50 });
-      if (width === 800) {
-        const timing = () => shown.evaluate(() => ({ ...window.Module.zorvexPresent }));
-        const start = await timing();
-        await sleep(3000);
-        const end = await timing();
-        results.push(`presenting a frame (${renderer}, 800x600): ${((end.ms - start.ms) / (end.frames - start.frames)).toFixed(3)} ms on average over ${end.frames - start.frames} frames`);
-      }
+      const timing = () => shown.evaluate(() => ({ ...window.Module.zorvexPresent }));
+      const start = await timing();
+      await sleep(3000);
+      const end = await timing();
+      results.push(`presenting a frame (${renderer}, ${width}x${height}): ${((end.ms - start.ms) / (end.frames - start.frames)).toFixed(3)} ms on average over ${end.frames - start.frames} frames`);
       const game = await freeze(shown);
       // The last frame reaches the screen a little later where drawing is slow.
       await sleep(500);
@@ -608,12 +606,11 @@ try {
       const mean = ratios.reduce((a, b) => a + b) / ratios.length;
       const spread = (high - low) / mean;
       results.push(`star light at ${width}x${height} (${renderer}, scale ${scale}): ${low.toFixed(3)}..${high.toFixed(3)}, spread ${spread.toFixed(3)} over ${ratios.length} stars`);
-      // WebGL weighs by area: even at any scale. The 2D canvas reduces the
-      // enlarged picture with the browser's smoothing, which evens the light
-      // well only down to about three quarters of the enlarged size (1.8 of
-      // 2); at 1.28 of 2 it still halves nearest-pixel's spread.
-      const limit = renderer === 'webgl' ? 0.05 : scale / Math.ceil(scale) >= 0.75 ? 0.2 : 0.6;
-      assert.ok(spread < limit, `star light spread ${spread.toFixed(3)} (${low.toFixed(3)}..${high.toFixed(3)})`);
+      // Both weigh by area, WebGL in its shader and the 2D canvas through the
+      // game's own sharp scaler: even at any scale (the browser's smoothing
+      // of a picture enlarged nearest-pixel spread it 0.06 at 1.8 and 0.5 at
+      // 1.28).
+      assert.ok(spread < 0.05, `star light spread ${spread.toFixed(3)} (${low.toFixed(3)}..${high.toFixed(3)})`);
     }
   }
 

@@ -39,15 +39,16 @@
 
   // ---- The picture ---------------------------------------------------------
 
-  // How the picture is scaled to a drawing width of w device pixels, as on
-  // the desktop: 'exact' at a whole scale (plain copy, game pixels as
-  // squares); below full size a smooth reduction ('smooth'); otherwise a
-  // whole number: enlarge to that multiple without smoothing, then reduce
-  // smoothly, so that every game pixel covers nearly the same area.
+  // How the 2D canvas scales the picture to a drawing width of w device
+  // pixels, as the desktop does: 'exact' at a whole scale (plain copy, game
+  // pixels as squares); below full size a smooth reduction ('smooth');
+  // otherwise 'sharp': as if enlarged to the next whole multiple without
+  // smoothing and reduced by area, so that every game pixel covers the same
+  // area.
   function scalingFor(w) {
     if (w % width === 0) return 'exact';
     if (w < width) return 'smooth';
-    return Math.ceil(w / width);
+    return 'sharp';
   }
 
   // The 5-6-5 pixels go to the graphics card unchanged: it expands them. At
@@ -116,8 +117,12 @@
     };
   }
 
-  // Without WebGL: the pixels are expanded here through a table, then scaled
-  // the same way by the 2D canvas.
+  // Without WebGL. Larger than the picture and not a whole multiple, the
+  // game's own sharp scaler (zorvexSharpScale, the desktop's CPU scaler) makes
+  // every pixel of the canvas, with the same area weights as WebGL, and they
+  // are put as they are. Otherwise the pixels are expanded here through a
+  // table and drawn by the 2D canvas: a plain copy at a whole scale, a smooth
+  // reduction below full size.
   function create2dPresenter(canvas) {
     const context = canvas.getContext('2d', { alpha: false });
     const source = document.createElement('canvas');
@@ -136,27 +141,33 @@
       table[p] = (0xff000000 | (((blue << 3) | (blue >> 2)) << 16) |
         (((green << 2) | (green >> 4)) << 8) | ((red << 3) | (red >> 2))) >>> 0;
     }
-    const enlarged = document.createElement('canvas');
-    const enlargedContext = enlarged.getContext('2d', { alpha: false });
+    // The scaler's picture in the game's memory, seen as ImageData without a
+    // copy; made again when the buffer moves or the memory grows.
+    let scaled = null;
+    function putSharpScaled(pixels) {
+      const w = canvas.width;
+      const h = canvas.height;
+      const at = Module._zorvexSharpScale(pixels.byteOffset, w, h);
+      const memory = Module.HEAPU8.buffer;
+      if (!scaled || scaled.data.buffer !== memory || scaled.data.byteOffset !== at ||
+          scaled.width !== w || scaled.height !== h) {
+        scaled = new ImageData(new Uint8ClampedArray(memory, at, w * h * 4), w, h);
+      }
+      context.putImageData(scaled, 0, 0);
+    }
     return {
       name: '2d',
       show: function (pixels) {
+        const scaling = scalingFor(canvas.width);
+        if (scaling === 'sharp') {
+          putSharpScaled(pixels);
+          return;
+        }
         for (let i = 0; i < pixels.length; ++i) words[i] = table[pixels[i]];
         sourceContext.putImageData(image, 0, 0);
-        const scaling = scalingFor(canvas.width);
-        let shown = source;
-        if (typeof scaling === 'number') {
-          if (enlarged.width !== width * scaling) {
-            enlarged.width = width * scaling;
-            enlarged.height = height * scaling;
-          }
-          enlargedContext.imageSmoothingEnabled = false;
-          enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
-          shown = enlarged;
-        }
-        context.imageSmoothingEnabled = scaling !== 'exact';
+        context.imageSmoothingEnabled = scaling === 'smooth';
         context.imageSmoothingQuality = 'high';
-        context.drawImage(shown, 0, 0, canvas.width, canvas.height);
+        context.drawImage(source, 0, 0, canvas.width, canvas.height);
       },
     };
   }
