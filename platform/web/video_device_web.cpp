@@ -20,10 +20,15 @@
 namespace {
 
 // The page's script shows the picture: Module.zorvexShowFrame uploads the 5-6-5
-// pixels unchanged (WebGL converts them) and records the frame count.
+// pixels unchanged (WebGL converts them) and records the frame count. The
+// view of the back buffer is made once, and again only if the memory grows
+// (which replaces HEAPU16's buffer) or the buffer moves.
 EM_JS(void, webShowPicture, (const uint16_t* pixels, int width, int height, int frames), {
-  Module.zorvexShowFrame(HEAPU16.subarray(pixels >> 1, (pixels >> 1) + width * height), width,
-                         height, frames);
+  var view = Module.zorvexPicture;
+  if (!view || view.buffer != HEAPU16.buffer || view.byteOffset != pixels) {
+    view = Module.zorvexPicture = HEAPU16.subarray(pixels >> 1, (pixels >> 1) + width * height);
+  }
+  Module.zorvexShowFrame(view, width, height, frames);
 });
 
 // The keys held on the page's touch controls, one bit each (see kTouchKeys).

@@ -105,13 +105,20 @@
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, width, height, 0, gl.RGB, gl.UNSIGNED_SHORT_5_6_5, null);
 
+    // The viewport and the scale change only with the canvas's size.
+    let viewWidth = 0;
+    let viewHeight = 0;
     return {
       name: 'webgl',
       show: function (pixels) {
         gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGB, gl.UNSIGNED_SHORT_5_6_5,
           pixels);
-        gl.viewport(0, 0, canvas.width, canvas.height);
-        gl.uniform1f(scaleAt, canvas.width >= width ? canvas.width / width : 0);
+        if (viewWidth !== canvas.width || viewHeight !== canvas.height) {
+          viewWidth = canvas.width;
+          viewHeight = canvas.height;
+          gl.viewport(0, 0, viewWidth, viewHeight);
+          gl.uniform1f(scaleAt, viewWidth >= width ? viewWidth / width : 0);
+        }
         gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
       },
     };
