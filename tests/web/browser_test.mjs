@@ -485,6 +485,11 @@ try {
   const finalFrames = await frames(page);
   await sleep(300);
   assert.equal(await frames(page), finalFrames, 'no frame after the end');
+  // The last picture is drawn again at a size larger than any before, without
+  // the game and its scaler (any page error fails the test at its end).
+  await page.setViewport({ width: 2200, height: 1650 });
+  await page.waitForFunction(() => document.getElementById('screen').width === 2200, { timeout: 5000, polling: 50 });
+  await page.setViewport({ width: 800, height: 600 });
   assert.deepEqual(await page.evaluate(() => window.zorvexKeysLetThrough), [], 'keys let through');
 
   step = 'installable';

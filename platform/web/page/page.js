@@ -165,10 +165,15 @@
     return {
       name: '2d',
       show: function (pixels) {
-        const scaling = scalingFor(canvas.width);
+        let scaling = scalingFor(canvas.width);
         if (scaling === 'sharp') {
-          putSharpScaled(pixels);
-          return;
+          // Once the game has ended its scaler is gone with it: the last
+          // picture, drawn again at a new size, is then reduced smoothly.
+          if (!Module.zorvexEnded) {
+            putSharpScaled(pixels);
+            return;
+          }
+          scaling = 'smooth';
         }
         for (let i = 0; i < pixels.length; ++i) words[i] = table[pixels[i]];
         sourceContext.putImageData(image, 0, 0);
@@ -397,12 +402,14 @@
     },
 
     onExit: function (status) {
+      Module.zorvexEnded = true;
       if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
       if (status !== 0) fail(lastLine || 'the game ended with status ' + status);
       if (body.dataset.state !== 'failed') setState('ended');
     },
 
     onAbort: function (what) {
+      Module.zorvexEnded = true;
       fail(String(what));
     },
 
