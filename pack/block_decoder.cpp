@@ -12,18 +12,36 @@ uint32_t rotateLeft1(uint32_t w) {
   return w << 1 | w >> 31;
 }
 
+void mixWord(uint32_t& sum, uint32_t w) {
+  sum += w;
+  sum ^= rotateLeft1(w) + 1;
+}
+
+// Running check value: the words from `from` on are mixed in while they lie
+// wholly below `end`; returns the position of the first word not mixed. Each
+// word costs an add and an exclusive or in a chain that nothing shortens;
+// four words a step keep the loop's own work off that chain.
+const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) {
+  for (; end - from >= 16; from += 16) {
+    const uint32_t w0 = readLe32(from), w1 = readLe32(from + 4), w2 = readLe32(from + 8),
+                   w3 = readLe32(from + 12);
+    mixWord(sum, w0);
+    mixWord(sum, w1);
+    mixWord(sum, w2);
+    mixWord(sum, w3);
+  }
+  for (; end - from >= 4; from += 4) mixWord(sum, readLe32(from));
+  return from;
+}
+
 }  // namespace
 
 uint32_t blockCheckValue(const uint8_t* data, size_t n) {
-  uint32_t sum = 0;
   if (n < 4) return 0;
-  auto mix = [&sum](uint32_t w) {
-    sum += w;
-    sum ^= rotateLeft1(w) + 1;
-  };
-  size_t position = 0;
-  for (; position + 4 <= n; position += 4) mix(readLe32(data + position));
-  if (position < n) mix(readLe32(data + n - 4));
+  uint32_t sum = 0;
+  const uint8_t* const end = data + n;
+  // The words that fit, then the last four bytes once more if a part is left.
+  if (mixWords(sum, data, end) < end) mixWords(sum, end - 4, end);
   return sum;
 }
 
@@ -47,7 +65,7 @@ namespace {
 // Copies may store up to this many bytes past their end (wide steps that
 // run over); the next token overwrites them, and the decoder clears what is
 // left of them when it stops.
-constexpr size_t kOverrun = 16;
+constexpr size_t kOverrun = 32;
 // The check value is taken in the same pass, over the output a little behind
 // the output position, while those bytes are still in the cache.
 constexpr size_t kCheckStep = 256;
@@ -55,6 +73,9 @@ constexpr size_t kCheckStep = 256;
 // token boundary, and the least gamma number.
 constexpr int kEndMarkerBits = kThreeBitPrefixBits + kShortDistanceBits + kShortLengthBits;
 constexpr int kMinGammaBits = 2;
+// A short match's fields: 7 bits of distance, then 2 bits of n.
+constexpr int kShortFieldBits = kShortDistanceBits + kShortLengthBits;
+static_assert(kZeroByteCode == kNearCopyBias);  // the zero byte is a copy from 0 back
 
 void copy8(uint8_t* to, const uint8_t* from) {
   uint64_t chunk;
@@ -104,17 +125,6 @@ constexpr bool bonusesAgreeAtEveryBandEdge() {
 }
 static_assert(bonusesAgreeAtEveryBandEdge());
 
-// Running check value: the words from `from` on are mixed in while they lie
-// wholly below `end`; returns the position of the first word not mixed.
-const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) {
-  for (; end - from >= 4; from += 4) {
-    const uint32_t w = readLe32(from);
-    sum += w;
-    sum ^= rotateLeft1(w) + 1;
-  }
-  return from;
-}
-
 // A copy that ends less than kOverrun bytes before the limit: nothing is
 // stored past its end. (The last token of a block often is a long copy.)
 [[gnu::noinline]] uint8_t* copyNearLimit(uint8_t* out, size_t distance, size_t length) {
@@ -143,12 +153,19 @@ const uint8_t* mixWords(uint32_t& sum, const uint8_t* from, const uint8_t* end) 
   if (static_cast<size_t>(limit - end) < kOverrun) return copyNearLimit(out, distance, length);
   const uint8_t* from = out - distance;
   if (distance >= 16) {
-    // Each step reads only bytes written before it.
-    do {
-      copy16(out, from);
-      out += 16;
-      from += 16;
-    } while (out < end);
+    // Each step reads only bytes written before it. Most matches are short:
+    // two steps without a test, then a loop for the rest.
+    copy16(out, from);
+    copy16(out + 16, from + 16);
+    if (length > 32) {
+      out += 32;
+      from += 32;
+      do {
+        copy16(out, from);
+        out += 16;
+        from += 16;
+      } while (out < end);
+    }
   } else if (distance >= 8 || distance >= length) {
     do {
       copy8(out, from);
@@ -373,16 +390,44 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
     }
     bits <<= kThreeBitPrefixBits;
     count -= kThreeBitPrefixBits;
-    if (prefix == kShortPrefix) {  // 000: short match, end marker or offset-width switch
-      uint32_t fields;             // 7 bits of distance, then 2 bits of n
-      ZQ_TAKE(kShortDistanceBits + kShortLengthBits, fields);
-      const uint32_t distance = fields >> kShortLengthBits;
-      const uint32_t n = fields & ((1u << kShortLengthBits) - 1);
-      if (distance != 0) {
-        lastOffset = distance;
-        ZQ_COPY(distance, n + kShortMinLength);
+    {
+      // 000 with a distance: short match of 2 to 5 bytes; 001 with a code
+      // from 1: zero byte or near copy of 1 byte. Together a quarter of the
+      // tokens of typical data, and as likely as each other: they share one
+      // path, their fields chosen without a branch, so that the 000 / 001
+      // prefix costs no mispredicted branch. Each is a copy of length bytes
+      // from distance back; the zero byte copies from a word of zeros.
+      const bool isShort = prefix == kShortPrefix;
+      const uint32_t fields = static_cast<uint32_t>(bits >> (64 - kShortFieldBits));
+      const uint32_t code = static_cast<uint32_t>(bits >> (64 - kSmallCodeBits));
+      const uint32_t shortDistance = fields >> kShortLengthBits;
+      if ((isShort ? shortDistance : code) != 0) {
+        const int used = isShort ? kShortFieldBits : kSmallCodeBits;
+        if (count < used) ZQ_FAIL();
+        bits <<= used;
+        count -= used;
+        const size_t distance = isShort ? shortDistance : code - kNearCopyBias;
+        const size_t length =
+            isShort ? (fields & ((1u << kShortLengthBits) - 1)) + kShortMinLength : 1;
+        lastOffset = isShort ? shortDistance : lastOffset;
+        if (distance > static_cast<size_t>(out - destination)) ZQ_FAIL();
+        if (length > static_cast<size_t>(limit - out)) ZQ_FAIL();
+        static constexpr uint8_t kZeros[8] = {};
+        const uint8_t* const from = distance ? out - distance : kZeros;
+        if ((distance >= length || distance == 0) && static_cast<size_t>(limit - out) >= 8) {
+          // One 8-byte step: it reads only bytes written before it.
+          copy8(out, from);
+          out += length;
+        } else {
+          out = copyMatch(out, distance, length, limit);
+        }
         continue;
       }
+    }
+    if (prefix == kShortPrefix) {  // 000 with distance 0: end marker or offset-width switch
+      uint32_t fields;
+      ZQ_TAKE(kShortFieldBits, fields);
+      const uint32_t n = fields & ((1u << kShortLengthBits) - 1);
       if (n == 0) break;
       uint32_t width;
       ZQ_TAKE(n + kOffsetWidthExtraBits, width);
@@ -390,22 +435,10 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
       offsetBits = width;
       continue;
     }
-    // 001: zero byte, near copy, raw run or literal-mode switch
-    uint32_t v;
-    ZQ_TAKE(kSmallCodeBits, v);
-    if (v >= kZeroByteCode) {
-      // The zero byte and the near copy of one byte from v - 1 back (1..14)
-      // share a path: the byte v - 1 back, or 0.
-      static_assert(kZeroByteCode == kNearCopyBias);
-      const size_t distance = v - kNearCopyBias;
-      if (distance > static_cast<size_t>(out - destination) || out == limit) ZQ_FAIL();
-      const uint8_t copied = out[-static_cast<ptrdiff_t>(distance)];
-      *out++ = distance ? copied : 0;
-      continue;
-    }
-    uint32_t r;
-    ZQ_TAKE(1, r);
-    if (r) {
+    // 001 with code 0, then one bit: raw run (1) or literal-mode switch (0).
+    uint32_t codeAndRun;
+    ZQ_TAKE(kSmallCodeBits + 1, codeAndRun);
+    if (codeAndRun & 1) {
       uint32_t more;
       do {
         if (static_cast<size_t>(limit - out) < kRawRunBytes) ZQ_FAIL();
