@@ -274,7 +274,17 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
   do {                                                                               \
     const uint64_t stops_ = ~bits & 0x5555555555555555u;                             \
     const int length_ = stops_ ? std::countl_zero(stops_) + 1 : 64;                  \
-    if (length_ <= 62 && length_ <= count) {                                         \
+    if (length_ <= 16 && length_ <= count) {                                         \
+      /* Most codes are short: their data bits lie in the top 16 bits. */            \
+      uint32_t data_ = static_cast<uint32_t>(bits >> 49) & 0x5555u;                  \
+      data_ = (data_ | data_ >> 1) & 0x3333u;                                        \
+      data_ = (data_ | data_ >> 2) & 0x0F0Fu;                                        \
+      data_ = (data_ | data_ >> 4) & 0x00FFu;                                        \
+      const int pairs_ = length_ / 2;                                                \
+      value = 1u << pairs_ | data_ >> (8 - pairs_);                                  \
+      bits <<= length_;                                                              \
+      count -= length_;                                                              \
+    } else if (length_ <= 62 && length_ <= count) {                                  \
       uint64_t data_ = (bits >> 1) & 0x5555555555555555u;                            \
       data_ = (data_ | data_ >> 1) & 0x3333333333333333u;                            \
       data_ = (data_ | data_ >> 2) & 0x0F0F0F0F0F0F0F0Fu;                            \
@@ -418,6 +428,8 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
           // One 8-byte step: it reads only bytes written before it.
           copy8(out, from);
           out += length;
+        } else if (distance == 0) {
+          *out++ = 0;
         } else {
           out = copyMatch(out, distance, length, limit);
         }
