@@ -273,7 +273,7 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
 #define ZQ_GAMMA(value)                                                              \
   do {                                                                               \
     const uint64_t stops_ = ~bits & 0x5555555555555555u;                             \
-    const int length_ = stops_ ? std::countl_zero(stops_) + 1 : 64;                  \
+    const int length_ = std::countl_zero(stops_ | 1) + 1; /* 64: no stop held */    \
     if (length_ <= 16 && length_ <= count) {                                         \
       /* Most codes are short: their data bits lie in the top 16 bits. */            \
       uint32_t data_ = static_cast<uint32_t>(bits >> 49) & 0x5555u;                  \
