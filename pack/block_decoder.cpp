@@ -273,7 +273,7 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
 #define ZQ_GAMMA(value)                                                              \
   do {                                                                               \
     const uint64_t stops_ = ~bits & 0x5555555555555555u;                             \
-    const int length_ = std::countl_zero(stops_ | 1) + 1; /* 64: no stop held */    \
+    const int length_ = std::countl_zero(stops_ | 1) + 1; /* 64: no stop held */     \
     if (length_ <= 16 && length_ <= count) {                                         \
       /* Most codes are short: their data bits lie in the top 16 bits. */            \
       uint32_t data_ = static_cast<uint32_t>(bits >> 49) & 0x5555u;                  \
@@ -378,15 +378,22 @@ uint32_t decode(const uint8_t* block, size_t blockLength, uint8_t* destination,
       // from here on, at the least, is a gamma number (2 bits) and the end
       // marker (12), and before that the other fields of the token.
       if constexpr (!lengthKnown) ZQ_TOPUP(2 * kMinGammaBits + kEndMarkerBits);
-      uint32_t high;
-      ZQ_GAMMA(high);
-      if (high == kRepeatMatchGamma) {
+      // The first gamma number is 2 (the repeat match) exactly when its
+      // code is 0 0: told from the bits themselves, the branch does not
+      // wait for the number.
+      static_assert(kRepeatMatchGamma == 2);
+      if (bits >> (64 - kMinGammaBits) == 0 && count >= kMinGammaBits) {
+        bits <<= kMinGammaBits;
+        count -= kMinGammaBits;
         uint32_t length;
         ZQ_TOPUP(lengthKnown ? 32 : kMinGammaBits + kEndMarkerBits);
         ZQ_GAMMA(length);
         ZQ_COPY(lastOffset, length);
         continue;
       }
+      // Any other code gives 3 or more (a stream too short for 0 0 fails).
+      uint32_t high;
+      ZQ_GAMMA(high);
       uint32_t low, coded;
       ZQ_TAKE(offsetBits, low);
       const uint64_t distance =
