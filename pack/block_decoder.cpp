@@ -103,6 +103,29 @@ void store64BigEndian(uint8_t* to, uint64_t v) {
   }
 }
 
+// The first `distance` (1 to 7) bytes at from, repeated over 8 bytes in
+// memory order. The 8 bytes at from are read at once (those past the pattern
+// lie inside the destination and count for nothing), and the pattern is
+// doubled in the register until it fills it.
+uint64_t repeatedPattern(const uint8_t* from, size_t distance) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t pattern;
+    std::memcpy(&pattern, from, 8);
+    const unsigned width = 8 * static_cast<unsigned>(distance);  // 8 to 56 bits
+    pattern &= (uint64_t{1} << width) - 1;
+    pattern |= pattern << width;
+    pattern |= 2 * width < 64 ? pattern << (2 * width) : 0;
+    pattern |= 4 * width < 64 ? pattern << (4 * width) : 0;
+    return pattern;
+  } else {
+    uint8_t bytes[8];
+    for (size_t i = 0; i < 8; ++i) bytes[i] = from[i % distance];
+    uint64_t pattern;
+    std::memcpy(&pattern, bytes, 8);
+    return pattern;
+  }
+}
+
 // LongMatchBonus without branches (a long match's distance is as good as
 // random): the nearest band's bonus, or the next band's plus the steps of the
 // bands the distance reaches.
@@ -172,20 +195,13 @@ static_assert(bonusesAgreeAtEveryBandEdge());
       out += 8;
       from += 8;
     } while (out < end);
-  } else if (length <= 8) {
-    // Short overlapping copies are quickest one byte at a time.
-    while (out < end) *out++ = *from++;
   } else {
     // A distance below 8 repeats a pattern of `distance` bytes. It is made
     // once, 8 bytes long, and stored again and again, each time moved on by
     // the most whole patterns that fit in 8 bytes; the copy reads nothing it
     // has just stored, which would make the processor wait.
-    uint8_t bytes[8];
-    for (size_t i = 0; i < 8; ++i) bytes[i] = i < distance ? from[i] : bytes[i - distance];
-    uint64_t pattern;
-    std::memcpy(&pattern, bytes, 8);
-    size_t advance = distance;
-    while (advance + distance <= 8) advance += distance;
+    const uint64_t pattern = repeatedPattern(from, distance);
+    const size_t advance = distance >= 5 ? distance : distance >= 3 ? 2 * distance : 8;
     for (; out < end; out += advance) std::memcpy(out, &pattern, 8);
   }
   return end;
