@@ -21,7 +21,7 @@ uint32_t decodeBlock(const uint8_t* block, uint8_t* destination);
 // the output, more output than fits, a stream running past the block, an
 // offset width outside 1..31, a plain literal before the literal mode is set,
 // a gamma number beyond 32 bits) stops decoding and gives 0; the bytes
-// written up to that point stay in destination. Copies may write up to 15
+// written up to that point stay in destination. Copies may write up to 31
 // bytes ahead of the output position (inside destinationSize) for speed;
 // whatever remains of those when decoding ends is set back to 0, so a
 // zeroed destination holds zeros wherever no token wrote. When the block's unpacked

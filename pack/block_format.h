@@ -14,7 +14,7 @@
 // Every multi-byte number of a pack or block is a 32-bit little-endian
 // value, read and written byte by byte: block words lie at offsets that are
 // not multiples of 4.
-inline uint32_t readLe32(const uint8_t* p) {
+[[gnu::always_inline]] inline uint32_t readLe32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -59,7 +59,7 @@ constexpr size_t kBlockHeaderSize = 10;
 // The stream is whole 32-bit words, each read from bit 31 down.
 constexpr size_t kStreamWordBytes = 4;
 
-inline bool hasBlockMagic(const uint8_t* block) {
+[[gnu::always_inline]] inline bool hasBlockMagic(const uint8_t* block) {
   return block[0] == kBlockMagic0 && block[1] == kBlockMagic1;
 }
 

@@ -10,7 +10,9 @@
 // that rotates from one iteration to the next, so that a shared machine's
 // noise hits them alike; each is timed in the thread's CPU time. Counters
 // give MB/s of output: ours through decodeBlock and through the bounded core
-// (what the pack reader calls), the reference decoder kept under tests/
+// (what the pack reader calls), the bounded core built for the x86-64
+// baseline (what runs where the processor lacks BMI2; the same as the bounded
+// one elsewhere), the reference decoder kept under tests/
 // (the decoder as it was before its speed work), inflate and libdeflate;
 // and the ratios of ours to each. Run with --benchmark_repetitions=7
 // --benchmark_report_aggregates_only=true for medians.
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "pack/block_decoder.h"
+#include "pack/block_decoder_variants.h"
 #include "reference_decoder.h"
 #include "tools/zpack/block_encoder.h"
 
@@ -119,7 +122,7 @@ Input& input(size_t index) {
 
 constexpr size_t kInputs = 6;
 
-enum Decoder { kOurs, kOursBounded, kReference, kInflate, kLibdeflate, kDecoders };
+enum Decoder { kOurs, kOursBounded, kOursBaseline, kReference, kInflate, kLibdeflate, kDecoders };
 
 void BM_Decode(benchmark::State& state) {
   const Input& in = input(static_cast<size_t>(state.range(0)));
@@ -135,6 +138,9 @@ void BM_Decode(benchmark::State& state) {
         return decodeBlock(in.block.data(), out.data()) == size;
       case kOursBounded:
         return decodeBlockBounded(in.block.data(), in.block.size(), out.data(), size) == size;
+      case kOursBaseline:
+        return blockDecoderVariants()[0].decodeBounded(in.block.data(), in.block.size(), out.data(),
+                                                       size) == size;
       case kReference:
         return reference::decodeBlock(in.block.data(), out.data()) == size;
       case kInflate: {
@@ -179,11 +185,13 @@ void BM_Decode(benchmark::State& state) {
   state.SetLabel(in.name);
   state.counters["ours_MBps"] = mbps[kOurs];
   state.counters["bounded_MBps"] = mbps[kOursBounded];
+  state.counters["baseline_MBps"] = mbps[kOursBaseline];
   state.counters["before_MBps"] = mbps[kReference];
   state.counters["zlib_MBps"] = mbps[kInflate];
   state.counters["libdeflate_MBps"] = mbps[kLibdeflate];
   state.counters["x_before"] = mbps[kOurs] / mbps[kReference];
   state.counters["bounded_x_before"] = mbps[kOursBounded] / mbps[kReference];
+  state.counters["baseline_x_before"] = mbps[kOursBaseline] / mbps[kReference];
   state.counters["x_zlib"] = mbps[kOurs] / mbps[kInflate];
   state.counters["x_libdeflate"] = mbps[kOurs] / mbps[kLibdeflate];
   state.counters["data_bytes"] = static_cast<double>(size);

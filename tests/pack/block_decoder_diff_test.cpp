@@ -1,7 +1,8 @@
 // The decoder against the reference decoder kept in reference_decoder.cpp:
 // on well-formed streams, damaged streams and plain noise, both entry points
-// must give the reference's result and leave the destination, and the
-// sentinel bytes after it, exactly as the reference does.
+// of every variant of the decoder this processor runs must give the
+// reference's result and leave the destination, and the sentinel bytes after
+// it, exactly as the reference does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "bit_stream.h"
 #include "pack/block_decoder.h"
+#include "pack/block_decoder_variants.h"
 #include "reference_decoder.h"
 #include "tools/zpack/block_encoder.h"
 #include "tools/zpack/sample_data.h"
@@ -38,8 +40,11 @@ Outcome run(const Bytes& block, size_t destinationSize, Decode decode) {
   return {result, destination};
 }
 
+// The variant under test.
+const BlockDecoderVariant* variant = nullptr;
+
 Outcome boundedOf(const Bytes& block, size_t destinationSize) {
-  return run(block, destinationSize, decodeBlockBounded);
+  return run(block, destinationSize, variant->decodeBounded);
 }
 
 Outcome referenceBoundedOf(const Bytes& block, size_t destinationSize) {
@@ -58,7 +63,7 @@ void expectSameAsReference(const Bytes& block, size_t destinationSize) {
   if (expected.result == 0) return;
   const size_t unpackedSize = blockUnpackedSize(block.data());
   if (destinationSize != unpackedSize) return;
-  auto trusted = [](const uint8_t* b, size_t, uint8_t* d, size_t) { return decodeBlock(b, d); };
+  auto trusted = [](const uint8_t* b, size_t, uint8_t* d, size_t) { return variant->decode(b, d); };
   auto referenceTrusted = [](const uint8_t* b, size_t, uint8_t* d, size_t) {
     return reference::decodeBlock(b, d);
   };
@@ -167,7 +172,12 @@ class StreamMaker {
   std::mt19937 random_;
 };
 
-TEST(BlockDecoderDifferential, WellFormedStreams) {
+class BlockDecoderDifferential : public ::testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override { variant = &blockDecoderVariants()[GetParam()]; }
+};
+
+TEST_P(BlockDecoderDifferential, WellFormedStreams) {
   StreamMaker maker(1);
   for (int i = 0; i < 3000; ++i) {
     const Bytes block = maker.block(1 + static_cast<int>(maker.below(i % 10 ? 40 : 400)));
@@ -182,7 +192,7 @@ TEST(BlockDecoderDifferential, WellFormedStreams) {
 
 // Each kind of damage a pack file can carry: bit flips in the stream or the
 // header, a block cut short, a wrong check value, a wrong unpacked size.
-TEST(BlockDecoderDifferential, DamagedStreams) {
+TEST_P(BlockDecoderDifferential, DamagedStreams) {
   StreamMaker maker(2);
   for (int i = 0; i < 6000; ++i) {
     Bytes block = maker.block(1 + static_cast<int>(maker.below(60)));
@@ -215,7 +225,7 @@ TEST(BlockDecoderDifferential, DamagedStreams) {
   }
 }
 
-TEST(BlockDecoderDifferential, Noise) {
+TEST_P(BlockDecoderDifferential, Noise) {
   std::mt19937 random(3);
   for (int i = 0; i < 20000; ++i) {
     Bytes block(random() % 64);
@@ -235,7 +245,7 @@ TEST(BlockDecoderDifferential, Noise) {
 
 // Blocks from the encoder over asset-like data: long real streams, every
 // check-value tail length.
-TEST(BlockDecoderDifferential, EncodedSamples) {
+TEST_P(BlockDecoderDifferential, EncodedSamples) {
   const std::vector<Bytes> samples = {
       sample_data::spriteSheetBmp(160, 120, 7), sample_data::soundWav(20001, 8),
       sample_data::trackerModule(4, 9), sample_data::spriteSheetBmp(33, 17, 10)};
@@ -243,7 +253,17 @@ TEST(BlockDecoderDifferential, EncodedSamples) {
     const Bytes block = encodeBlock(data.data(), data.size());
     expectSameAsReference(block, data.size());
     EXPECT_EQ(boundedOf(block, data.size()).result, data.size());
+    EXPECT_EQ(variant->checkValue(data.data(), data.size()),
+              reference::blockCheckValue(data.data(), data.size()));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, BlockDecoderDifferential,
+                         ::testing::Range(size_t{0}, blockDecoderVariants().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return info.param == 0
+                                      ? std::string("Baseline")
+                                      : std::string("Wider") + std::to_string(info.param);
+                         });
 
 }  // namespace
