@@ -68,38 +68,6 @@ const uint32_t* expansionTable(SharpScaleOrder order) {
   return rgba.data();
 }
 
-// (a * share + b * (256 - share) + 128) / 256 in each byte of two pixels, two
-// bytes at a time in 16-bit lanes: 255 * 256 + 128 still fits a lane.
-uint32_t mixPixels(uint32_t a, uint32_t b, uint32_t share) {
-  const uint32_t rest = 256 - share;
-  const uint32_t blueRed =
-      ((a & 0x00FF00FFu) * share + (b & 0x00FF00FFu) * rest + 0x00800080u) >> 8 & 0x00FF00FFu;
-  const uint32_t greenAlpha =
-      ((a >> 8 & 0x00FF00FFu) * share + (b >> 8 & 0x00FF00FFu) * rest + 0x00800080u) & 0xFF00FF00u;
-  return blueRed | greenAlpha;
-}
-
-// The same for two whole rows. WebAssembly without its vector extension
-// (which older browsers lack) has no byte vectors: there two channels a
-// multiply, as above, cost a third less than the byte loop.
-#if defined(__wasm__) && !defined(__wasm_simd128__)
-void mixRows(const uint32_t* a, const uint32_t* b, int share, uint32_t* out, int count) {
-  for (int i = 0; i < count; ++i) out[i] = mixPixels(a[i], b[i], static_cast<uint32_t>(share));
-}
-#else
-// Byte by byte: a plain loop that the compiler turns into 16-bit vector
-// multiplies.
-void mixRows(const uint32_t* a, const uint32_t* b, int share, uint32_t* out, int count) {
-  const uint8_t* a8 = reinterpret_cast<const uint8_t*>(a);
-  const uint8_t* b8 = reinterpret_cast<const uint8_t*>(b);
-  uint8_t* out8 = reinterpret_cast<uint8_t*>(out);
-  const int rest = 256 - share;
-  for (int i = 0; i < count * 4; ++i) {
-    out8[i] = static_cast<uint8_t>((a8[i] * share + b8[i] * rest + 128) >> 8);
-  }
-}
-#endif
-
 // Source row y scaled across, into whichever of the two slots holds the
 // lower row (the one no longer needed).
 const uint32_t* wideRow(SharpScaler& scaler, const uint16_t* pixels, int y) {
@@ -118,7 +86,7 @@ const uint32_t* wideRow(SharpScaler& scaler, const uint16_t* pixels, int y) {
   const uint16_t* share = scaler.columns.share.data();
   for (int x = 0; x < width; ++x) {
     const uint32_t left = source[first[x]];
-    wide[x] = share[x] == 256 ? left : mixPixels(left, source[first[x] + 1], share[x]);
+    wide[x] = share[x] == 256 ? left : mixSharpScalePixels(left, source[first[x] + 1], share[x]);
   }
   return wide;
 }
@@ -137,7 +105,7 @@ void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint32_t* out, int 
                   static_cast<size_t>(width) * sizeof(uint32_t));
     } else {
       const uint32_t* upper = wideRow(scaler, pixels, top);
-      mixRows(upper, wideRow(scaler, pixels, top + 1), share, line, width);
+      mixSharpScaleRows(upper, wideRow(scaler, pixels, top + 1), share, line, width);
     }
   }
 }

@@ -49,3 +49,22 @@ void setUpSharpScaler(SharpScaler& scaler, int outWidth, int outHeight,
 // Scales a 5-6-5 picture of 800x600 into opaque pixels of the scaler's order
 // (0xFFRRGGBB by default), rows `outPitch` pixels apart.
 void sharpScale(SharpScaler& scaler, const uint16_t* pixels, uint32_t* out, int outPitch);
+
+// For the scaler's own files.
+
+// (a * share + b * (256 - share) + 128) / 256 in each byte of two pixels, two
+// bytes at a time in 16-bit lanes: 255 * 256 + 128 still fits a lane.
+inline uint32_t mixSharpScalePixels(uint32_t a, uint32_t b, uint32_t share) {
+  const uint32_t rest = 256 - share;
+  const uint32_t blueRed =
+      ((a & 0x00FF00FFu) * share + (b & 0x00FF00FFu) * rest + 0x00800080u) >> 8 & 0x00FF00FFu;
+  const uint32_t greenAlpha =
+      ((a >> 8 & 0x00FF00FFu) * share + (b >> 8 & 0x00FF00FFu) * rest + 0x00800080u) & 0xFF00FF00u;
+  return blueRed | greenAlpha;
+}
+
+// The same for two whole rows of count pixels. The build chooses how: byte by
+// byte where the compiler makes vector multiplies of it
+// (core/sharp_scale_rows.cpp), two channels a multiply in the browser
+// (web/sharp_scale_rows_web.cpp).
+void mixSharpScaleRows(const uint32_t* a, const uint32_t* b, int share, uint32_t* out, int count);
