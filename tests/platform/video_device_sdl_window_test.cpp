@@ -3,9 +3,11 @@
 // whole and of fractional scales, the window's title, key presses sent by xdotool
 // arriving as key codes, and Alt+Enter switching to an 800x600 window.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,9 +58,18 @@ XServer startXServer(int width, int height) {
     const std::string name = ":" + std::to_string(number);
     const pid_t child = fork();
     if (child == 0) {
+      // The server goes when this test program goes, however it ends, and
+      // holds none of its output: ctest waits for that output to close.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
       const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      // -noreset: the tests of a suite share one server, which would
+      // otherwise reset when one test's window closes and turn away the
+      // next test's connection while it does.
       execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     if (child < 0) return server;
