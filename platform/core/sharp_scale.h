@@ -31,7 +31,7 @@ struct SharpScaler {
   int outHeight = 0;
   SharpScaleAxis columns;
   SharpScaleAxis rows;
-  // Two source rows scaled across (outWidth pixels each, 0xAARRGGBB), and
+  // Two source rows scaled across (outWidth pixels each, in `order`), and
   // which rows they are (-1: none): small enough to stay in the cache, and
   // output rows ask for source rows in order, so each is made once a frame.
   std::vector<uint32_t> wideRows;
